@@ -1,0 +1,154 @@
+#include "engine/SynthEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float shapePeakFrequency = 5000.0f;
+constexpr float shapePeakQ = 0.6f;
+constexpr float shapePeakMaxDb = 18.0f;
+constexpr float shapeShelfFrequency = 10000.0f;
+constexpr float shapeShelfMaxCutDb = -16.0f;
+constexpr float shapeShelfSlope = 0.7f;
+constexpr float shapeExponent = 1.3f;
+constexpr float gainFloor = 1.0e-15f;
+
+std::array<float, 6> highShelfCoefficients(double sampleRate, float frequency, float gainDb, float slope)
+{
+    const float aq = std::pow(10.0f, gainDb / 40.0f);
+    const float g = std::max(std::pow(10.0f, gainDb / 20.0f), gainFloor);
+    const float q = 1.0f / std::sqrt((aq + 1.0f / aq) * (1.0f / slope - 1.0f) + 2.0f);
+    return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf(sampleRate, frequency, q, g);
+}
+} // namespace
+
+float distortSample(float x, int type, float amount)
+{
+    const float k = 40.0f * amount * amount + 1.0f;
+    switch (type)
+    {
+        case (int) DistortionType::Soft:
+            return std::tanh(k * x) / std::tanh(std::min(k, 4.0f));
+        case (int) DistortionType::Hard:
+            return std::clamp(k * x, -1.0f, 1.0f) / std::min(k, 3.0f);
+        case (int) DistortionType::Tube:
+        {
+            const float y = k * x;
+            const float shaped = y >= 0.0f ? 1.0f - std::exp(-y) : std::exp(0.7f * y) - 1.0f;
+            return shaped / (1.0f - std::exp(-std::min(k, 3.0f)));
+        }
+        case (int) DistortionType::Fold:
+        {
+            // A triangle of the input: rises from -1 to 1 and falls back every 4 units.
+            float h = std::fmod((1.0f + 6.0f * amount) * x + 1.0f, 4.0f);
+            if (h < 0.0f)
+                h += 4.0f;
+            return h < 2.0f ? h - 1.0f : 3.0f - h;
+        }
+        default:
+            return x;
+    }
+}
+
+juce::dsp::IIR::Coefficients<float>::Ptr makeHighShelf(double sampleRate, float frequency, float gainDb,
+                                                       float slope)
+{
+    return new juce::dsp::IIR::Coefficients<float>(highShelfCoefficients(sampleRate, frequency, gainDb, slope));
+}
+
+void SynthEngine::updateShapeFilter(const ParameterSnapshot& params)
+{
+    const float s = std::clamp(params.eqShape, -1.0f, 1.0f);
+    shapeActive = std::abs(s) > 0.001f;
+    if (!shapeActive || s == lastShape)
+        return;
+    lastShape = s;
+    const auto fs = (double) (float) (2.0 * sampleRate);
+
+    std::array<float, 6> design;
+    if (s > 0.0f)
+    {
+        const float db = shapePeakMaxDb * std::pow(s, shapeExponent);
+        const float g = std::max(std::pow(10.0f, db / 20.0f), gainFloor);
+        design = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter(fs, shapePeakFrequency, shapePeakQ, g);
+    }
+    else
+    {
+        const float db = shapeShelfMaxCutDb * std::pow(-s, shapeExponent);
+        design = highShelfCoefficients(fs, shapeShelfFrequency, db, shapeShelfSlope);
+    }
+
+    // Written into the coefficient object the filter already holds: same thread, no allocation,
+    // and the filter's state carries over.
+    *shapeFilter.coefficients = design;
+}
+
+void SynthEngine::processSpans(int numSamples, const ParameterSnapshot& params, const EnvelopeSet& envelopes)
+{
+    // Every note-on starts a span with cleared states, so the faded tail and the new kick share no
+    // filter memory.
+    int done = 0;
+    for (int i = 0; i < noteOnCount; ++i)
+    {
+        const int p = noteOnPositions[(size_t) i];
+        if (p > done)
+            processBandDistortion(done, p, params, envelopes);
+        done = p;
+        resetDistortionState();
+    }
+    if (done < numSamples)
+        processBandDistortion(done, numSamples, params, envelopes);
+}
+
+void SynthEngine::processBandDistortion(int start, int end, const ParameterSnapshot& params,
+                                        const EnvelopeSet& envelopes)
+{
+    const auto edgeLimit = (float) (0.9 * sampleRate); // 0.45 of the doubled rate
+    if (params.distHP != lastDistHP)
+    {
+        bandHighPass.setCutoffFrequency(params.distHP < 10.0f ? 10.0f : std::min(edgeLimit, params.distHP));
+        lastDistHP = params.distHP;
+    }
+    if (params.distLP != lastDistLP)
+    {
+        bandLowPass.setCutoffFrequency(params.distLP < 10.0f ? 10.0f : std::min(edgeLimit, params.distLP));
+        lastDistLP = params.distLP;
+    }
+
+    const bool highPassOn = params.distHP > 21.0f;
+    const bool lowPassOn = params.distLP < 19900.0f;
+    const float gain = params.distGain > -100.0f ? std::pow(10.0f, params.distGain / 20.0f) : 0.0f;
+    const double lengthSeconds = std::max(params.length * 0.001f, 0.01f);
+    const bool distort = params.distType > 0;
+
+    juce::dsp::AudioBlock<float> span = juce::dsp::AudioBlock<float>(workBuffer).getSubBlock(
+        (size_t) start, (size_t) (end - start));
+    auto up = oversampler.processSamplesUp(span);
+    const auto m = (int) up.getNumSamples();
+    const double ratio = m / (double) std::max(end - start, 1);
+    auto* x = up.getChannelPointer(0);
+    EnvelopeReader mixCurve(envelopes.dist);
+
+    for (int j = 0; j < m; ++j)
+    {
+        float value = x[j];
+        if (distort)
+        {
+            const double seconds = (j / ratio + start) / sampleRate + blockStartTime;
+            const float tn = std::clamp((float) (seconds / lengthSeconds), 0.0f, 1.0f);
+            const float mix = mixCurve.read(tn);
+            float band = value;
+            if (highPassOn)
+                band = bandHighPass.processSample(0, band);
+            if (lowPassOn)
+                band = bandLowPass.processSample(0, band);
+            value += (gain * distortSample(band, params.distType, params.distAmt) - band) * mix;
+        }
+        if (shapeActive)
+            value = shapeFilter.processSample(value);
+        x[j] = value;
+    }
+
+    oversampler.processSamplesDown(span);
+}

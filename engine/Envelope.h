@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The five curves that shape one kick over its normalised length, and the curve arithmetic every
+// other part of the system shares. All curve arithmetic is single precision.
+
+struct EnvelopePoint
+{
+    float t = 0.0f;     // time as a fraction of the kick length; pitch points may lie beyond 1
+    float v = 0.0f;     // Hz on the pitch curve, 0..1 on the others
+    float c = 0.0f;     // curvature -1..1 of the segment that starts here
+    bool lock = false;  // phase-locked (pitch curve only)
+    float lp = 0.0f;    // locked phase in cycles 0..1, counted from the kick's start phase
+};
+
+enum class EnvelopeKind : int32_t
+{
+    pitch = 0, // values in Hz, segments shaped in ln(Hz); an empty curve reads 50
+    amp = 1    // linear values; an empty curve reads 0
+};
+
+// A span of normalised time over which a constant frequency offset makes the oscillator reach
+// the locked phase of the point that ends the span.
+struct PhaseLockSegment
+{
+    float start = 0.0f;
+    float end = 0.0f;
+    float rate = 0.0f; // Hz added to the pitch curve over [start, end)
+};
+
+enum CurveIndex
+{
+    pitchCurve = 0,
+    ampCurve = 1,
+    clickAmpCurve = 2,
+    distCurve = 3,
+    harmCurve = 4,
+    numCurves = 5
+};
+
+// The segment shape law: u in 0..1, k the bend (0 is a straight line).
+float curveShape(float u, float k);
+
+struct Envelope
+{
+    EnvelopeKind kind = EnvelopeKind::amp;
+    std::vector<EnvelopePoint> points; // ascending in t
+
+    bool isPitch() const { return kind == EnvelopeKind::pitch; }
+
+    // Value of segment i (point i to i+1) at time x, in the curve's own domain (ln Hz on a pitch curve).
+    float segmentValue(size_t i, float x) const;
+
+    // Value at time x in real units (Hz on a pitch curve).
+    float valueAt(float x) const;
+
+    // As valueAt, but resumes the segment search at `segment` and leaves the segment found there.
+    // For callers that read a curve at rising times, such as the engine once per sample.
+    float valueAtFrom(float x, size_t& segment) const;
+
+    // Curvature for segment i that makes it pass through `target` (own domain) at its time middle.
+    float fitCurvature(size_t i, float target) const;
+
+    // Inserts a point at x carrying the curve's current value there; returns its index.
+    int insertPoint(float x);
+
+    // Scales all values so that the largest becomes x (clamped to 0..1).
+    void rescaleToPeak(float x);
+
+    // Largest v, at least 0.
+    float peak() const;
+
+    void sortByTime();
+
+    // Phase locks: see PhaseLock.cpp.
+    void computePhaseLockSegments(float lengthSeconds, double sampleRate,
+                                  std::vector<PhaseLockSegment>& segmentsOut,
+                                  std::vector<float>* naturalPhasesOut) const;
+    void lockPointPhase(int index, float lengthSeconds, double sampleRate);
+};
+
+Envelope makeDefaultPitchEnvelope();
+Envelope makeDefaultAmpEnvelope();
+Envelope makeDefaultClickEnvelope();
+Envelope makeFlatEnvelope(float value);
+
+struct EnvelopeSet
+{
+    EnvelopeSet();
+
+    Envelope pitch, amp, clickAmp, dist, harm;
+    std::vector<PhaseLockSegment> phaseLocks; // derived from the pitch curve, empty in a new set
+
+    Envelope& curve(int index);
+    const Envelope& curve(int index) const;
+};
+
+// Reads one curve at rising times with exactly the results of valueAt, keeping the constants of
+// the segment it is in, so that a per-sample read costs one or two exponentials.
+class EnvelopeReader
+{
+public:
+    explicit EnvelopeReader(const Envelope& envelope) : env(envelope) {}
+    float read(float x);
+
+private:
+    void enterSegment(size_t i);
+
+    const Envelope& env;
+    size_t segment = 0;
+    bool haveSegment = false;
+    float t0 = 0.0f, span = 1.0f, y0 = 0.0f, dy = 0.0f, k = 0.0f, shapeDenominator = 1.0f;
+};
+
+// Rate of the first phase-lock segment with start <= tn < end, 0 when there is none. `segment`
+// is where the search resumes, for callers reading at rising times.
+float phaseLockRateAt(const std::vector<PhaseLockSegment>& segments, float tn, size_t& segment);

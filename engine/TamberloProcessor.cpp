@@ -1,0 +1,244 @@
+#include "engine/TamberloProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const char* const listenedParameters[] = { ParamIDs::length, ParamIDs::pitchOffset, ParamIDs::oscHarm,
+                                           ParamIDs::distMix };
+
+constexpr float peakTolerance = 0.0001f;
+constexpr float lengthTolerance = 0.01f;
+constexpr float minRescaledTime = 0.0005f;
+
+float lengthSecondsFor(const ParameterSnapshot& params) { return std::max(params.length * 0.001f, 0.01f); }
+} // namespace
+
+TamberloProcessor::TamberloProcessor()
+    : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "TamberloState", createParameterLayout()),
+      currentEnvelopes(std::make_shared<const EnvelopeSet>())
+{
+    formatManager.registerBasicFormats();
+    offlineEngine.prepare(44100.0, 512);
+
+    for (auto* id : listenedParameters)
+        parameters.addParameterListener(id, this);
+
+    lastLengthMs = readParameters().length;
+
+    builtInClick = generateBuiltInClick();
+    clickName = "Built-in click";
+    std::atomic_store(&clickSample, std::shared_ptr<const ClickSample>(builtInClick));
+}
+
+TamberloProcessor::~TamberloProcessor()
+{
+    for (auto* id : listenedParameters)
+        parameters.removeParameterListener(id, this);
+    cancelPendingUpdate();
+}
+
+void TamberloProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const bool rateMoved = std::abs(preparedSampleRate.load() - sampleRate) > 0.5;
+    preparedSampleRate.store(sampleRate);
+
+    liveEngine.prepare(sampleRate, maximumExpectedSamplesPerBlock);
+
+    // Phase-lock segments are exact only for the rate they were derived at.
+    if (rateMoved)
+        setEnvelopes(*getEnvelopes());
+
+    {
+        const juce::ScopedLock lock(offlineEngineLock);
+        offlineEngine.prepare(sampleRate, 512);
+    }
+
+    setLatencySamples(liveEngine.getDeclickLength());
+}
+
+void TamberloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    const juce::MidiBuffer* previewNotes = nullptr;
+    if (previewMidiLock.tryEnter())
+    {
+        if (!previewMidiQueue.isEmpty())
+        {
+            previewNotesForBlock.swapWith(previewMidiQueue);
+            previewNotes = &previewNotesForBlock;
+        }
+        previewMidiLock.exit();
+    }
+
+    if (envelopeLock.tryEnter())
+    {
+        audioEnvelopes = currentEnvelopes; // a set dropped here is freed here when this held it last
+        envelopeLock.exit();
+    }
+
+    if (audioEnvelopes != nullptr)
+    {
+        liveEngine.setClickSample(std::atomic_load(&clickSample));
+        renderLiveBlock(buffer, midiMessages, previewNotes);
+    }
+
+    previewNotesForBlock.clear();
+}
+
+void TamberloProcessor::renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                        const juce::MidiBuffer* previewNotes)
+{
+    const auto params = readParameters();
+    const int total = buffer.getNumSamples();
+    const int piece = liveEngine.getMaxBlockSize();
+    if (piece <= 0)
+        return; // not prepared: silence
+
+    // A host may deliver more samples than it announced; those blocks are rendered in pieces
+    // that fit the engine's buffers.
+    for (int start = 0; start < total || start == 0; start += piece)
+    {
+        const int count = std::min(piece, total - start);
+        liveEngine.renderSection(buffer, start, count, midi, previewNotes, start == 0, start + count >= total,
+                                 params, *audioEnvelopes);
+        if (start + count >= total)
+            break;
+    }
+}
+
+bool TamberloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* TamberloProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void TamberloProcessor::queuePreviewNote(float velocity)
+{
+    const juce::ScopedLock lock(previewMidiLock);
+    const int v = juce::jlimit(0, 127, juce::roundToInt(velocity * 127.0f));
+    previewMidiQueue.addEvent(juce::MidiMessage::noteOn(1, baseNote, (juce::uint8) v), 0);
+}
+
+EnvelopeSetPtr TamberloProcessor::getEnvelopes() const
+{
+    const juce::SpinLock::ScopedLockType lock(envelopeLock);
+    return currentEnvelopes;
+}
+
+void TamberloProcessor::setEnvelopes(EnvelopeSet set)
+{
+    float harmPeak = 0.0f, distPeak = 0.0f;
+    {
+        const juce::ScopedLock publishing(publishLock);
+        const float lengthSeconds = lengthSecondsFor(readParameters());
+        set.pitch.computePhaseLockSegments(lengthSeconds, preparedSampleRate.load(), set.phaseLocks, nullptr);
+        harmPeak = set.harm.peak();
+        distPeak = set.dist.peak();
+
+        EnvelopeSetPtr published = std::make_shared<const EnvelopeSet>(std::move(set));
+        {
+            const juce::SpinLock::ScopedLockType lock(envelopeLock);
+            std::swap(currentEnvelopes, published);
+        }
+        // The previous set is released here, outside the spin lock, unless a reader still holds it.
+    }
+
+    if (std::abs(parameters.getRawParameterValue(ParamIDs::oscHarm)->load() - harmPeak) > peakTolerance)
+        setParameterValue(ParamIDs::oscHarm, harmPeak);
+    if (std::abs(parameters.getRawParameterValue(ParamIDs::distMix)->load() - distPeak) > peakTolerance)
+        setParameterValue(ParamIDs::distMix, distPeak);
+}
+
+void TamberloProcessor::parameterChanged(const juce::String&, float)
+{
+    triggerAsyncUpdate();
+}
+
+void TamberloProcessor::handleAsyncUpdate()
+{
+    const float newLength = readParameters().length;
+    EnvelopeSet set = *getEnvelopes();
+
+    if (std::abs(newLength - lastLengthMs) > lengthTolerance)
+    {
+        rescaleCurveTimes(set, newLength);
+        lastLengthMs = newLength;
+    }
+
+    const float harm = parameters.getRawParameterValue(ParamIDs::oscHarm)->load();
+    if (std::abs(harm - set.harm.peak()) > peakTolerance)
+        set.harm.rescaleToPeak(harm);
+    const float dist = parameters.getRawParameterValue(ParamIDs::distMix)->load();
+    if (std::abs(dist - set.dist.peak()) > peakTolerance)
+        set.dist.rescaleToPeak(dist);
+
+    setEnvelopes(std::move(set));
+    ++stateVersion;
+}
+
+void TamberloProcessor::rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) const
+{
+    // Old length over new: a point keeps its time in ms when t becomes r * t.
+    const float r = lastLengthMs / std::max(newLengthMs, 1.0f);
+
+    for (int index = 0; index < numCurves; ++index)
+    {
+        auto& curve = set.curve(index);
+        auto& pts = curve.points;
+        const size_t n = pts.size();
+        if (n < 2)
+            continue;
+
+        float endValue = pts.back().v;
+        if (index == distCurve || index == harmCurve)
+            endValue = curve.valueAt(std::min(1.0f / r, 1.0f)); // the old curve at the new end
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            auto& p = pts[i];
+            if (i == 0)
+                p.t = 0.0f;
+            else if (index == pitchCurve)
+                p.t = std::max(r * p.t, minRescaledTime); // may pass the end; the segment towards it still sounds
+            else if (i == n - 1)
+            {
+                p.t = 1.0f;
+                p.v = endValue;
+            }
+            else
+            {
+                const float x = r * p.t;
+                p.t = x < minRescaledTime ? minRescaledTime
+                                          : std::min(x, 1.0f - (float) (n - i) * minRescaledTime);
+            }
+        }
+        curve.sortByTime();
+    }
+}
+
+void TamberloProcessor::renderOffline(juce::AudioBuffer<float>& out, float velocity)
+{
+    const juce::ScopedLock lock(offlineEngineLock);
+    offlineEngine.setClickSample(std::atomic_load(&clickSample));
+    const auto envelopes = getEnvelopes();
+    const auto params = readParameters();
+    offlineEngine.renderNote(out, velocity, params, *envelopes);
+}
+
+void TamberloProcessor::getStateInformation(juce::MemoryBlock&) {}
+
+void TamberloProcessor::setStateInformation(const void*, int) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TamberloProcessor();
+}

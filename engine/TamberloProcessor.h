@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/ClickSample.h"
+#include "engine/Envelope.h"
+#include "engine/Parameters.h"
+#include "engine/SynthEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+using EnvelopeSetPtr = std::shared_ptr<const EnvelopeSet>;
+
+// The plug-in's audio processor: owns the parameters, the published curves, the two engines and
+// the click sample, and renders the kick on every MIDI note-on.
+class TamberloProcessor : public juce::AudioProcessor,
+                          public juce::AudioProcessorValueTreeState::Listener,
+                          private juce::AsyncUpdater
+{
+public:
+    TamberloProcessor();
+    ~TamberloProcessor() override;
+
+    const juce::String getName() const override { return "Vellmor"; }
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    using AudioProcessor::processBlock;
+    // Audio thread: allocates nothing, waits on no lock of its own, touches no file.
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override { return 3.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Curves. getEnvelopes: any thread but the audio thread. setEnvelopes: derives the phase locks,
+    // publishes the set and moves "oscHarm" and "distMix" to its peaks; never counts as a change.
+    EnvelopeSetPtr getEnvelopes() const;
+    void setEnvelopes(EnvelopeSet set);
+
+    ParameterSnapshot readParameters() const { return ::readParameters(parameters); }
+    void setParameterValue(const juce::String& id, float value) { ::setParameterValue(parameters, id, value); }
+
+    // Message thread: queues a note-on of the base note for the next block.
+    void queuePreviewNote(float velocity);
+
+    juce::String getClickName() const { return clickName; }
+    double getPreparedSampleRate() const { return preparedSampleRate.load(); }
+    int getLiveDeclickLength() const { return liveEngine.getDeclickLength(); }
+
+    // Message thread: the current kick rendered from its note-on, for the kick length plus 50 ms.
+    void renderOffline(juce::AudioBuffer<float>& out, float velocity);
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::SpinLock envelopeLock;
+    EnvelopeSetPtr currentEnvelopes;
+    juce::String presetName;
+    std::atomic<uint32_t> stateVersion { 0 };
+    float lastLengthMs = 600.0f;
+
+private:
+    void handleAsyncUpdate() override;
+    void rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) const;
+    void renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                         const juce::MidiBuffer* previewNotes);
+
+    SynthEngine liveEngine;
+    SynthEngine offlineEngine;
+    juce::AudioFormatManager formatManager;
+    std::shared_ptr<const ClickSample> clickSample;
+    std::shared_ptr<ClickSample> builtInClick;
+    EnvelopeSetPtr audioEnvelopes;
+    juce::String clickName { "Built-in click" };
+    juce::MidiBuffer previewMidiQueue;
+    juce::CriticalSection previewMidiLock;
+    std::atomic<double> preparedSampleRate { 44100.0 };
+
+    // The audio thread swaps the queued preview notes in here, so taking them allocates nothing.
+    juce::MidiBuffer previewNotesForBlock;
+
+    // prepareToPlay may run on another thread than the message thread, while an offline render
+    // runs there: these keep the offline engine and the curve derivation to one thread at a time.
+    // The audio thread takes neither.
+    juce::CriticalSection offlineEngineLock;
+    juce::CriticalSection publishLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TamberloProcessor)
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Envelope.h"
+#include "engine/Parameters.h"
+#include "engine/SynthEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace testing_helpers
+{
+// A mono buffer rendered by an engine in blocks of the given size, with one note-on at sample 0
+// (the engine's de-click delay included).
+std::vector<float> renderKick(SynthEngine& engine, int numSamples, int blockSize, const ParameterSnapshot& params,
+                              const EnvelopeSet& envelopes, int note = baseNote, int velocity = 127);
+
+float peakOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX);
+float rmsOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX);
+
+// Frequency of a steady stretch, from its upward zero crossings.
+double zeroCrossingFrequency(const std::vector<float>& samples, size_t from, size_t to, double sampleRate);
+} // namespace testing_helpers
