@@ -4,6 +4,7 @@
 #include "engine/Envelope.h"
 #include "engine/Parameters.h"
 #include "engine/SynthEngine.h"
+#include "engine/UndoSnapshot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,11 +64,26 @@ public:
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 
+    //==== Undo, redo, INIT and pitch functions (ProcessorUndo.cpp) ====================================
+    // Records the current shape before a change made on the user's behalf.
+    void pushUndoSnapshot();
+
+    //==== Click samples (ProcessorClicks.cpp) ========================================================
+    // Reads at most the first 4 seconds of a file, all channels averaged; false leaves the outputs alone.
+    bool loadAudioFileMono(const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
+                           juce::String& name);
+    // Makes the click the current one and records it in the state; path is its source reference.
+    void storeClickState(std::shared_ptr<ClickSample> click, const juce::String& path);
+    // The click cases of a state restore: installs the click the restored tree names.
+    void restoreClickFromState();
+
     juce::AudioProcessorValueTreeState parameters;
     juce::SpinLock envelopeLock;
     EnvelopeSetPtr currentEnvelopes;
     juce::String presetName;
     std::atomic<uint32_t> stateVersion { 0 };
+    juce::Array<UndoSnapshot> undoStack;
+    juce::Array<UndoSnapshot> redoStack;
     float lastLengthMs = 600.0f;
 
 private:

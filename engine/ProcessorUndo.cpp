@@ -1,0 +1,3 @@
+#include "engine/TamberloProcessor.h"
+
+void TamberloProcessor::pushUndoSnapshot() {}
