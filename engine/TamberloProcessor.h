@@ -77,6 +77,17 @@ public:
     // The click cases of a state restore: installs the click the restored tree names.
     void restoreClickFromState();
 
+    //==== Kick import (ProcessorImport.cpp) ==========================================================
+    // Rebuilds the click layer from the top of a previously imported kick file; false when the
+    // file cannot be read or analysed (the click in use then stays).
+    bool rebuildImportedTop(const juce::File& kickFile, float splitHz, int topMode);
+
+    //==== Saved state (ProcessorState.cpp) ===========================================================
+
+    //==== Presets (ProcessorPresets.cpp) =============================================================
+
+    //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
+
     juce::AudioProcessorValueTreeState parameters;
     juce::SpinLock envelopeLock;
     EnvelopeSetPtr currentEnvelopes;
