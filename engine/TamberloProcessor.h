@@ -87,6 +87,13 @@ public:
     //==== Presets (ProcessorPresets.cpp) =============================================================
 
     //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
+    // Renders the kick at velocity 0..1 and writes it as a 24-bit mono WAV into the "Vellmor" folder
+    // of the temporary folder; an empty File when any step of writing fails.
+    juce::File exportWavToTemp(float velocity);
+
+    // The message-thread reactions to "length", "pitchOffset", "oscHarm" and "distMix"; public so
+    // that code running on the message thread can apply pending reactions at once.
+    void handleAsyncUpdate() override;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::SpinLock envelopeLock;
@@ -98,7 +105,6 @@ public:
     float lastLengthMs = 600.0f;
 
 private:
-    void handleAsyncUpdate() override;
     void rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) const;
     void renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                          const juce::MidiBuffer* previewNotes);

@@ -1,0 +1,162 @@
+// The conditions hosts and plug-in validators put the processor under: many rates and block
+// sizes, a block larger than announced, notes and automation on every block. The output must stay
+// finite, bounded and free of subnormals, processBlock must allocate nothing, and the state must
+// survive a save and restore byte for byte.
+
+#include "engine/TamberloProcessor.h"
+#include "tests/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct HostCase
+{
+    double sampleRate;
+    int blockSize;
+};
+
+constexpr float outputBound = 1000.0f;
+
+// Moves a few random parameters the way host automation does, on the calling thread.
+void automateRandomParameters(TamberloProcessor& processor, juce::Random& random)
+{
+    auto& params = processor.getParameters();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* parameter = params[random.nextInt(params.size())];
+        parameter->setValueNotifyingHost(random.nextFloat());
+    }
+}
+
+void addRandomNotes(juce::MidiBuffer& midi, int numSamples, juce::Random& random)
+{
+    midi.clear();
+    if (random.nextInt(8) != 0)
+        return;
+    const int position = random.nextInt(std::max(numSamples, 1));
+    midi.addEvent(juce::MidiMessage::noteOn(1 + random.nextInt(16), 24 + random.nextInt(48),
+                                            (juce::uint8) (1 + random.nextInt(127))),
+                  position);
+    if (random.nextBool())
+        midi.addEvent(juce::MidiMessage::noteOff(1, 36), std::min(position + 1, numSamples - 1));
+}
+
+struct OutputCheck
+{
+    int64_t nonFinite = 0, subnormal = 0, outOfBound = 0;
+
+    void scan(const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample(ch, i);
+                nonFinite += std::isfinite(x) ? 0 : 1;
+                subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
+                outOfBound += std::abs(x) > outputBound ? 1 : 0;
+            }
+    }
+};
+
+// Runs about a second of audio through processBlock in blocks of the given size (and, every
+// 50th block, one larger than prepared), with notes and automation between blocks.
+void runHostSession(TamberloProcessor& processor, const HostCase& hostCase, juce::Random& random,
+                    OutputCheck& check, int64_t& allocations)
+{
+    processor.prepareToPlay(hostCase.sampleRate, hostCase.blockSize);
+    juce::AudioBuffer<float> buffer(2, hostCase.blockSize * 3);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1024);
+
+    const int totalSamples = (int) hostCase.sampleRate;
+    int blockIndex = 0;
+    for (int done = 0; done < totalSamples; ++blockIndex)
+    {
+        const int size = blockIndex % 50 == 49 ? hostCase.blockSize * 3 : hostCase.blockSize;
+        buffer.setSize(2, size, false, false, true);
+        automateRandomParameters(processor, random);
+        addRandomNotes(midi, size, random);
+        {
+            ScopedAllocationCount counter;
+            processor.processBlock(buffer, midi);
+            allocations += counter.allocations();
+        }
+        check.scan(buffer);
+        done += size;
+    }
+}
+} // namespace
+
+class HostConditions : public ::testing::TestWithParam<HostCase>
+{
+};
+
+TEST_P(HostConditions, OutputStaysCleanAndProcessBlockAllocatesNothing)
+{
+    const auto hostCase = GetParam();
+    juce::Random random(4711 + (int) hostCase.sampleRate + hostCase.blockSize);
+    TamberloProcessor processor;
+    OutputCheck check;
+    int64_t allocations = 0;
+    runHostSession(processor, hostCase, random, check, allocations);
+
+    EXPECT_EQ(check.nonFinite, 0);
+    EXPECT_EQ(check.subnormal, 0);
+    EXPECT_EQ(check.outOfBound, 0);
+    if (ScopedAllocationCount::isAvailable())
+    {
+        EXPECT_EQ(allocations, 0) << "processBlock allocated on the audio thread";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndBlockSizes, HostConditions,
+                         ::testing::Values(HostCase { 44100.0, 1 }, HostCase { 44100.0, 64 },
+                                           HostCase { 44100.0, 512 }, HostCase { 44100.0, 1024 },
+                                           HostCase { 48000.0, 1 }, HostCase { 48000.0, 64 },
+                                           HostCase { 48000.0, 512 }, HostCase { 48000.0, 1024 },
+                                           HostCase { 96000.0, 1 }, HostCase { 96000.0, 64 },
+                                           HostCase { 96000.0, 512 }, HostCase { 96000.0, 1024 }),
+                         [](const ::testing::TestParamInfo<HostCase>& info) {
+                             return std::to_string((int) info.param.sampleRate) + "Hz_"
+                                    + std::to_string(info.param.blockSize);
+                         });
+
+TEST(HostState, AfterRandomParametersRestoresByteForByte)
+{
+    juce::Random random(99);
+    for (int round = 0; round < 5; ++round)
+    {
+        TamberloProcessor original;
+        for (auto* parameter : original.getParameters())
+            parameter->setValueNotifyingHost(random.nextFloat());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+
+        juce::MemoryBlock first;
+        original.getStateInformation(first);
+
+        TamberloProcessor restored;
+        restored.setStateInformation(first.getData(), (int) first.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        juce::MemoryBlock second;
+        restored.getStateInformation(second);
+
+        EXPECT_EQ(first, second) << "round " << round;
+    }
+}
+
+// The allocation check above is only worth something if the counter sees what the audio code
+// could do: a vector growing and a JUCE heap block.
+TEST(AllocationCounter, SeesLibraryAndFrameworkAllocations)
+{
+    if (!ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+    ScopedAllocationCount counter;
+    std::vector<int> grown(100);
+    juce::HeapBlock<float> block(64);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
+    EXPECT_GE(counter.allocations(), 3);
+}
