@@ -155,6 +155,8 @@ TEST(AllocationCounter, SeesLibraryAndFrameworkAllocations)
         GTEST_SKIP() << "allocation counting is off in sanitizer builds";
     ScopedAllocationCount counter;
     juce::HeapBlock<float> block(64);
+    static volatile float* sink;
+    sink = block.get(); // observed, so the allocation cannot be elided
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
     EXPECT_GE(counter.allocations(), 2);
