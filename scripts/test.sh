@@ -1,10 +1,35 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Vellmor and runs every test.
+# Sets up the machine, builds Vellmor and runs every test:
+#   1. the normal build and the whole test suite;
+#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the thread stress tests under ThreadSanitizer;
+#   4. every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60) from generated seeds.
+# `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)"
+section() { printf '\n==== %s ====\n' "$*"; }
+
+section "Build and test"
+"$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+if [ "${1:-}" = "--quick" ]; then
+    exit 0
+fi
+
+section "AddressSanitizer and UndefinedBehaviorSanitizer"
+"$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+section "ThreadSanitizer"
+"$root/scripts/build.sh" "$root/build-tsan" -DVELLMOR_SANITIZE=thread
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R 'ThreadStress'
+
+section "Fuzzing"
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"

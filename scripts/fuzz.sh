@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, writes their seed corpora and runs each target for the
+# given number of seconds (default 60). Fails on any crash, hang, leak or sanitizer report.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+build="$root/build-fuzz"
+
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$build" -DVELLMOR_FUZZ=ON -DVELLMOR_BUILD_TESTS=OFF \
+    -DVELLMOR_BUILD_BENCHMARKS=OFF
+
+work="$build/fuzz-run"
+rm -rf "$work"
+mkdir -p "$work"
+export VELLMOR_FUZZ_SCRATCH="$work/scratch"
+"$build/tests/fuzz/VellmorFuzzSeeds" "$work/seeds"
+
+status=0
+for target in "$build"/tests/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name="$(basename "$target")"
+    corpus="$work/corpus/$name"
+    mkdir -p "$corpus"
+    [ -d "$work/seeds/$name" ] && cp -r "$work/seeds/$name/." "$corpus/"
+    printf '%s: ' "$name"
+    if (cd "$work" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        > "$work/$name.log" 2>&1); then
+        grep -E '^stat::number_of_executed_units' "$work/$name.log" | awk '{print $2 " executions"}'
+    else
+        status=1
+        echo "FAILED"
+        tail -n 60 "$work/$name.log"
+    fi
+done
+exit $status
