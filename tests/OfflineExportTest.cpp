@@ -1,0 +1,189 @@
+#include "engine/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
+{
+    return std::unique_ptr<juce::AudioFormatReader>(
+        juce::WavAudioFormat().createReaderFor(file.createInputStream().release(), true));
+}
+
+// Sets TMPDIR for the life of the object, so that exports land where a test wants them.
+class ScopedTempDir
+{
+public:
+    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
+    {
+        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
+
+private:
+    juce::String previous;
+};
+
+juce::File scratchFolder(const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+} // namespace
+
+TEST(OfflineRender, LastsTheKickPlusFiftyMillisecondsAtThePreparedRate)
+{
+    struct Case
+    {
+        double rate;
+        float lengthMs;
+        int expectedSamples;
+    };
+    for (const auto& c : { Case { 44100.0, 600.0f, 28665 }, Case { 48000.0, 600.0f, 31200 },
+                           Case { 44100.0, 50.0f, 4410 } })
+    {
+        TamberloProcessor processor;
+        if (c.rate != 44100.0)
+            processor.prepareToPlay(c.rate, 256);
+        processor.setParameterValue(ParamIDs::length, c.lengthMs);
+        juce::AudioBuffer<float> out;
+        processor.renderOffline(out, 1.0f);
+        EXPECT_EQ(out.getNumChannels(), 1);
+        EXPECT_EQ(out.getNumSamples(), c.expectedSamples) << c.rate << " Hz, " << c.lengthMs << " ms";
+    }
+}
+
+// The offline render is the live output without the de-click delay: it begins at the note-on.
+TEST(OfflineRender, StartsAtTheNoteOnAndMatchesTheLiveOutput)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> offline;
+    processor.renderOffline(offline, 1.0f);
+
+    const int latency = processor.getLatencySamples();
+    juce::AudioBuffer<float> live(1, offline.getNumSamples() + latency);
+    live.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, baseNote, (juce::uint8) 127), 0);
+    for (int start = 0; start < live.getNumSamples(); start += 512)
+    {
+        const int count = std::min(512, live.getNumSamples() - start);
+        float* channel = live.getWritePointer(0, start);
+        juce::AudioBuffer<float> view(&channel, 1, count);
+        processor.processBlock(view, midi);
+        midi.clear();
+    }
+
+    ASSERT_GT(latency, 0);
+    for (int i = 0; i < latency; ++i)
+        ASSERT_EQ(live.getSample(0, i), 0.0f) << "the delay ring starts silent";
+    for (int i = 0; i < offline.getNumSamples(); ++i)
+        ASSERT_EQ(offline.getSample(0, i), live.getSample(0, i + latency)) << "sample " << i;
+    EXPECT_NE(offline.getSample(0, 0), 0.0f) << "the click sounds from the first sample on";
+}
+
+TEST(OfflineRender, RepeatsExactlyAndScalesWithTheRoundedVelocity)
+{
+    TamberloProcessor processor;
+    processor.setParameterValue(ParamIDs::velocity, 1.0f);
+    juce::AudioBuffer<float> first, second, half;
+    processor.renderOffline(first, 1.0f);
+    processor.renderOffline(second, 1.0f);
+    processor.renderOffline(half, 0.5f);
+
+    ASSERT_EQ(first.getNumSamples(), second.getNumSamples());
+    for (int i = 0; i < first.getNumSamples(); ++i)
+        ASSERT_EQ(first.getSample(0, i), second.getSample(0, i));
+
+    // 0.5 becomes the velocity byte 64; with the velocity amount at 1 the level is 64/127.
+    const float expectedRatio = 64.0f * 0.007874016f;
+    int compared = 0;
+    for (int i = 0; i < first.getNumSamples(); ++i)
+        if (std::abs(first.getSample(0, i)) > 1.0e-3f)
+        {
+            EXPECT_NEAR(half.getSample(0, i) / first.getSample(0, i), expectedRatio, 1.0e-4f);
+            ++compared;
+        }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST(OfflineRender, VelocityThatRoundsToZeroGivesSilence)
+{
+    TamberloProcessor processor;
+    juce::AudioBuffer<float> out;
+    processor.renderOffline(out, 0.001f);
+    EXPECT_EQ(out.getNumSamples(), 28665);
+    EXPECT_EQ(out.getMagnitude(0, 0, out.getNumSamples()), 0.0f);
+}
+
+TEST(WavExport, WritesA24BitMonoFileOfTheRenderAtThePreparedRate)
+{
+    const auto temp = scratchFolder("export-tmp");
+    ScopedTempDir useTemp(temp);
+    TamberloProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+
+    const auto file = processor.exportWavToTemp(1.0f);
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(file.getParentDirectory(), temp.getChildFile("Vellmor"));
+    EXPECT_TRUE(file.getFileName().matchesWildcard("Vellmor_C1_*.wav", false)) << file.getFileName();
+    const auto number = file.getFileNameWithoutExtension().fromLastOccurrenceOf("_", false, false);
+    EXPECT_TRUE(number.containsOnly("0123456789") && number.getIntValue() < 100000);
+
+    juce::AudioBuffer<float> render;
+    processor.renderOffline(render, 1.0f);
+    auto reader = openWav(file);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->numChannels, 1u);
+    EXPECT_EQ(reader->bitsPerSample, 24u);
+    EXPECT_EQ(reader->sampleRate, 48000.0);
+    ASSERT_EQ(reader->lengthInSamples, (juce::int64) render.getNumSamples());
+    EXPECT_EQ(reader->lengthInSamples, 31200);
+
+    juce::AudioBuffer<float> readBack(1, render.getNumSamples());
+    reader->read(&readBack, 0, render.getNumSamples(), 0, true, false);
+    for (int i = 0; i < render.getNumSamples(); ++i)
+        ASSERT_NEAR(readBack.getSample(0, i), juce::jlimit(-1.0f, 1.0f, render.getSample(0, i)), 1.5f / 8388608.0f)
+            << "sample " << i;
+}
+
+// The number in the name repeats every 100 seconds: a file already there must be replaced by the
+// new recording, never appended to.
+TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
+{
+    const auto temp = scratchFolder("export-replace");
+    ScopedTempDir useTemp(temp);
+    const auto folder = temp.getChildFile("Vellmor");
+    folder.createDirectory();
+    const auto now = juce::Time::currentTimeMillis();
+    for (juce::int64 ms = now; ms < now + 5000; ++ms)
+        folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
+            .replaceWithText("stale bytes of an older export that must not survive");
+
+    TamberloProcessor processor;
+    const auto file = processor.exportWavToTemp(1.0f);
+    ASSERT_TRUE(file.existsAsFile());
+    ASSERT_LT(juce::Time::currentTimeMillis(), now + 5000) << "the export took too long for this check";
+
+    auto reader = openWav(file);
+    ASSERT_NE(reader, nullptr) << "the file does not start with a WAV header";
+    EXPECT_EQ(reader->lengthInSamples, 28665);
+    EXPECT_FALSE(file.loadFileAsString().contains("stale bytes"));
+}
+
+TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)
+{
+    const auto temp = scratchFolder("export-blocked");
+    const auto blocker = temp.getChildFile("not-a-folder");
+    blocker.replaceWithText("a file where the temporary folder should be");
+    ScopedTempDir useTemp(blocker);
+
+    TamberloProcessor processor;
+    EXPECT_EQ(processor.exportWavToTemp(1.0f), juce::File());
+}
