@@ -143,7 +143,9 @@ TEST(HostState, AfterRandomParametersRestoresByteForByte)
         juce::MemoryBlock second;
         restored.getStateInformation(second);
 
-        EXPECT_EQ(first, second) << "round " << round;
+        const auto bytes = [](const juce::MemoryBlock& b) { return std::string((const char*) b.getData(), b.getSize()); };
+        EXPECT_EQ(bytes(first), bytes(second)) << "round " << round;
+        EXPECT_GT(first.getSize(), 0u);
     }
 }
 
