@@ -2,6 +2,7 @@
 
 #include "engine/ClickSample.h"
 #include "engine/Envelope.h"
+#include "engine/KickAnalysis.h"
 #include "engine/Parameters.h"
 #include "engine/SynthEngine.h"
 #include "engine/UndoSnapshot.h"
@@ -78,6 +79,9 @@ public:
     void restoreClickFromState();
 
     //==== Kick import (ProcessorImport.cpp) ==========================================================
+    // Message thread: replaces the kick with one analysed from an audio file, as one undo step.
+    // Empty on success, otherwise the reason; nothing has changed then.
+    juce::String importKickFile(const juce::File& file, const AnalysisOptions& options);
     // Rebuilds the click layer from the top of a previously imported kick file; false when the
     // file cannot be read or analysed (the click in use then stays).
     bool rebuildImportedTop(const juce::File& kickFile, float splitHz, int topMode);
