@@ -431,11 +431,11 @@ CurvePoints simplifyToMaxPoints(const CurvePoints& points, float tolerance, int 
         return points;
 
     std::vector<uint8_t> retain(points.size());
-    float tryTolerance = tolerance;
-    for (int attempt = 0; attempt < simplifyTries; ++attempt, tryTolerance *= toleranceGrowth)
+    for (int attempt = 0; attempt < simplifyTries; ++attempt)
     {
         std::fill(retain.begin(), retain.end(), (uint8_t) 0);
         retain.front() = retain.back() = 1;
+        const float tryTolerance = tolerance * std::pow(toleranceGrowth, (float) attempt);
         douglasPeucker(points, 0, (int) points.size() - 1, tryTolerance, retain);
 
         if (std::count(retain.begin(), retain.end(), (uint8_t) 1) <= maxPoints)
