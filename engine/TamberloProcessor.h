@@ -70,13 +70,27 @@ public:
     void pushUndoSnapshot();
 
     //==== Click samples (ProcessorClicks.cpp) ========================================================
-    // Reads at most the first 4 seconds of a file, all channels averaged; false leaves the outputs alone.
+    // All of these run on the message thread; the click reaches the audio thread by atomic store.
+    // Reads at most the first 4 seconds of a file, all channels averaged; false leaves the outputs
+    // alone (no reader, an implausible header, no samples, or data that ends early).
     bool loadAudioFileMono(const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
                            juce::String& name);
     // Makes the click the current one and records it in the state; path is its source reference.
+    // A null click stands for the built-in one.
     void storeClickState(std::shared_ptr<ClickSample> click, const juce::String& path);
-    // The click cases of a state restore: installs the click the restored tree names.
+    // Removes "importedTop" and reinstates the built-in click.
+    void clearImportedTop();
+    // Installs an audio file as the click; false (nothing changes) when it cannot be read.
+    bool loadClickFile(const juce::File& file);
+    // Loads the Clicks-folder file with this listed name ("Kits/Dry/Snap"); false when none or unreadable.
+    bool loadUserClickByName(const juce::String& name);
+    // Installs the factory click of exactly this name ("Click 4"); false when there is none.
+    bool loadFactoryClick(const juce::String& name);
+    // The click cases of a state restore: installs the click the restored tree names. The caller
+    // counts the restore in stateVersion.
     void restoreClickFromState();
+    // The click now in force (an atomic load).
+    ClickSamplePtr getCurrentClick() const { return std::atomic_load(&clickSample); }
 
     //==== Kick import (ProcessorImport.cpp) ==========================================================
     // Message thread: replaces the kick with one analysed from an audio file, as one undo step.

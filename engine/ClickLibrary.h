@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/ClickSample.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The click libraries besides the built-in click: the user's Clicks folder and the eleven factory
+// clicks compiled into the program. Message thread.
+
+// The file types the Clicks folder offers, matched in any letter case.
+constexpr const char* userClickPatterns = "*.wav;*.aif;*.aiff;*.flac";
+
+// The "Clicks" folder in the user preset folder, created when missing (a failure is ignored).
+juce::File getClicksFolder();
+
+// Listed names of all user clicks: paths relative to the Clicks folder without their extension,
+// "/" between folder levels ("Kits/Dry/Snap"), sorted ignoring letter case.
+juce::StringArray listUserClicks();
+
+// A file's listed name relative to the Clicks folder.
+juce::String userClickNameFor(const juce::File& file, const juce::File& clicksFolder);
+
+// The first file of the folder search whose listed name equals name exactly; a non-existent File
+// when there is none.
+juce::File findUserClick(const juce::String& name);
+
+// "Click 1" to "Click 11", in naturalLess order.
+juce::StringArray listFactoryClicks();
+
+// Factory-name order: by the number formed by all digits of the name (none counts as 0), then by
+// code points, letter case counting.
+bool naturalLess(const juce::String& a, const juce::String& b);
+
+// The factory click of exactly this name read in full, all channels averaged, named name; null
+// when there is none.
+std::shared_ptr<ClickSample> readFactoryClick(const juce::String& name);
