@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace juce
+{
+class Identifier;
+class ValueTree;
+} // namespace juce
+
+struct ParameterSnapshot;
+
 // The five curves that shape one kick over its normalised length, and the curve arithmetic every
 // other part of the system shares. All curve arithmetic is single precision.
 
@@ -80,6 +88,9 @@ struct Envelope
                                   std::vector<PhaseLockSegment>& segmentsOut,
                                   std::vector<float>* naturalPhasesOut) const;
     void lockPointPhase(int index, float lengthSeconds, double sampleRate);
+
+    // The curve as a state-tree node of the given type (StateXml.cpp).
+    juce::ValueTree envelopeToValueTree(const juce::Identifier& type) const;
 };
 
 Envelope makeDefaultPitchEnvelope();
@@ -96,6 +107,11 @@ struct EnvelopeSet
 
     Envelope& curve(int index);
     const Envelope& curve(int index) const;
+
+    // The note the kick ends on: the last pitch point (50 Hz without points) transposed by the
+    // pitch offset, as a MIDI note number (ProcessorUndo.cpp).
+    float getBaseNote(const ParameterSnapshot& params) const;
+    float getBaseFrequency(const ParameterSnapshot& params) const;
 };
 
 // Reads one curve at rising times with exactly the results of valueAt, keeping the constants of

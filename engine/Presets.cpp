@@ -1,10 +1,186 @@
 #include "engine/Presets.h"
 
+#include "engine/SafeXml.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const presetPattern = "*.tbpreset";
+const char* const presetExtension = ".tbpreset";
+
+// A preset with a long embedded click is well under a megabyte; a larger file is not a preset.
+constexpr juce::int64 maxPresetFileBytes = 32 * 1024 * 1024;
+
+juce::File makerFolderIn(juce::File::SpecialLocationType base)
+{
+    const auto folder = juce::File::getSpecialLocation(base);
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile("Quintelle Audio");
+}
+
+bool holdsPresets(const juce::File& folder)
+{
+    return !listFilesRecursive(folder, presetPattern).isEmpty();
+}
+
+// Carries every item of `from` into `to`, files before folders, recursing into folders both
+// hold. Items are moved when moveItems is set and the move works, copied otherwise; an item
+// whose name is already taken in `to` stays where it is. Stops, false, at the first item that
+// can be neither moved nor copied. Emptied folders of `from` are removed when moving.
+bool carryOver(const juce::File& from, const juce::File& to, bool moveItems)
+{
+    for (const int kind : { juce::File::findFiles, juce::File::findDirectories })
+    {
+        for (const auto& item : from.findChildFiles(kind, false, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto target = to.getChildFile(item.getFileName());
+            if (kind == juce::File::findDirectories)
+            {
+                if (target.exists() && !target.isDirectory())
+                    continue;
+                if (!target.exists() && moveItems && item.moveFileTo(target))
+                    continue;
+                if (item.isSymbolicLink())
+                    continue; // a link is moved as it stands, never followed into
+                if (!target.createDirectory() || !carryOver(item, target, moveItems))
+                    return false;
+            }
+            else if (!target.exists())
+            {
+                if (!(moveItems && item.moveFileTo(target)) && !item.copyFileTo(target))
+                    return false;
+            }
+        }
+    }
+    if (moveItems)
+        from.deleteFile(); // only ever removes an empty folder
+    return true;
+}
+
+void bringLegacyFolderOver(const juce::File& legacy, const juce::File& user)
+{
+    if (!user.exists() && legacy.moveFileTo(user))
+        return;
+
+    // Something is in the way (the user's own Clicks folder, say) or the move failed: carry the
+    // content over. Items move when the user folder was already there, so the legacy folder
+    // empties; after a failed move they are copied and the legacy folder stays as it was.
+    const bool moveItems = user.isDirectory();
+    if (user.createDirectory())
+        carryOver(legacy, user, moveItems);
+}
+} // namespace
+
 juce::File getUserPresetFolder()
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                      .getChildFile("Quintelle Audio")
-                      .getChildFile("Vellmor");
-    folder.createDirectory();
-    return folder;
+    const auto maker = makerFolderIn(juce::File::userDocumentsDirectory);
+    return maker == juce::File() ? juce::File() : prepareUserPresetFolder(maker);
+}
+
+juce::File prepareUserPresetFolder(const juce::File& makerFolder)
+{
+    const auto user = makerFolder.getChildFile("Vellmor");
+    const auto legacy = makerFolder.getChildFile("Tamberlo");
+
+    if (legacy.isDirectory() && !holdsPresets(user) && holdsPresets(legacy))
+        bringLegacyFolderOver(legacy, user);
+
+    user.createDirectory();
+    return user;
+}
+
+juce::File getFactoryPresetFolder()
+{
+    const auto maker = makerFolderIn(juce::File::commonApplicationDataDirectory);
+    return maker == juce::File() ? juce::File() : maker.getChildFile("Vellmor");
+}
+
+juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern)
+{
+    juce::StringArray names;
+    if (folder == juce::File() || !folder.isDirectory())
+        return names;
+
+    juce::StringArray wildcards;
+    wildcards.addTokens(pattern, ";", "");
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+
+    // Every file is matched here rather than by the search, whose match follows the platform's
+    // letter-case rule; cycles through links are not followed.
+    for (const auto& file :
+         folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+    {
+        const auto fileName = file.getFileName();
+        const bool matches =
+            std::any_of(wildcards.begin(), wildcards.end(),
+                        [&](const juce::String& w) { return fileName.matchesWildcard(w, true); });
+        if (matches)
+            names.add(file.getRelativePathFrom(folder)
+                          .upToLastOccurrenceOf(".", false, false)
+                          .replaceCharacter('\\', '/'));
+    }
+    names.sort(true);
+    return names;
+}
+
+juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder)
+{
+    auto names = listFilesRecursive(userFolder, presetPattern);
+    for (const auto& name : listFilesRecursive(factoryFolder, presetPattern))
+        if (!names.contains(name))
+            names.add(name);
+    names.sort(true);
+    return names;
+}
+
+bool isSafePresetName(const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar('/') || name.startsWithChar('\\') || name.startsWithChar('~') ||
+        name.containsChar(':'))
+        return false;
+
+    juce::StringArray parts;
+    parts.addTokens(name, "/\\", "");
+    if (parts[parts.size() - 1].isEmpty())
+        return false;
+
+    // Windows drops trailing dots and spaces from a name, so "..." or ".. " would act as "..".
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const juce::String& part)
+                        { return part.isNotEmpty() && part.trimCharactersAtEnd(". ").isEmpty(); });
+}
+
+juce::File presetFileIn(const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || !isSafePresetName(name))
+        return {};
+    const auto file = folder.getChildFile(name + presetExtension);
+    return file.isAChildOf(folder) ? file : juce::File();
+}
+
+juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,
+                               const juce::File& factoryFolder)
+{
+    const auto userFile = presetFileIn(userFolder, name);
+    if (userFile.existsAsFile())
+        return userFile;
+    const auto factoryFile = presetFileIn(factoryFolder, name);
+    if (factoryFile.existsAsFile())
+        return factoryFile;
+    return userFile;
+}
+
+juce::File resolvePresetFile(const juce::String& name)
+{
+    return resolvePresetFileIn(name, getUserPresetFolder(), getFactoryPresetFolder());
+}
+
+std::unique_ptr<juce::XmlElement> readPresetXml(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return nullptr;
+    return parseXmlSafely(file.loadFileAsString());
 }

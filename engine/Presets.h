@@ -2,7 +2,42 @@
 
 #include <juce_core/juce_core.h>
 
-// Preset folders and listings: no processor state, message thread.
+// Preset folders, names and listings: no processor state, message thread. The functions that
+// take folders are the whole logic; the ones without arguments apply it to the real folders.
 
 // Documents/Quintelle Audio/Vellmor, created (after bringing a legacy folder over) when missing.
+// An empty File when the Documents folder cannot be had.
 juce::File getUserPresetFolder();
+
+// The user folder "Vellmor" inside the maker folder, created when missing. When it holds no
+// preset and the sibling legacy folder "Tamberlo" holds some, the legacy content is brought over
+// first: the whole folder is moved when nothing is in the way, otherwise item by item, and no
+// file already in the user folder is ever replaced or removed.
+juce::File prepareUserPresetFolder(const juce::File& makerFolder);
+
+// Common application data/Quintelle Audio/Vellmor; never created. Empty File without a base.
+juce::File getFactoryPresetFolder();
+
+// Relative names ("Bass/Deep") of the files below folder matching any of the ";"-separated
+// wildcards, which ignore letter case; sorted ignoring case. A missing folder gives none.
+juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern);
+
+// User preset names, then the factory names the user folder does not have (case counts there),
+// sorted ignoring case.
+juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder);
+
+// False for a name that could reach outside the folder it is looked up in: an absolute or
+// home-relative path, a drive or stream colon, a "." or ".." part, or an empty last part.
+bool isSafePresetName(const juce::String& name);
+
+// The file a preset name stands for in a folder; an empty File for an unsafe name or no folder.
+juce::File presetFileIn(const juce::File& folder, const juce::String& name);
+
+// The user's file when it exists, else the factory's when that exists, else the user's.
+juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,
+                               const juce::File& factoryFolder);
+juce::File resolvePresetFile(const juce::String& name);
+
+// The document element of a preset file, or nullptr when it is missing, larger than any preset,
+// unreadable or not safe, well-formed XML.
+std::unique_ptr<juce::XmlElement> readPresetXml(const juce::File& file);

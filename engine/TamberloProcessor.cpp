@@ -1,5 +1,7 @@
 #include "engine/TamberloProcessor.h"
 
+#include "engine/ClickLibrary.h"
+
 #include <cmath>
 
 namespace
@@ -30,6 +32,9 @@ TamberloProcessor::TamberloProcessor()
     builtInClick = generateBuiltInClick();
     clickName = "Built-in click";
     std::atomic_store(&clickSample, std::shared_ptr<const ClickSample>(builtInClick));
+
+    getClicksFolder(); // creates the user preset folder, bringing a legacy one over, and its Clicks folder
+    loadDefaultPreset();
 }
 
 TamberloProcessor::~TamberloProcessor()
@@ -233,10 +238,6 @@ void TamberloProcessor::renderOffline(juce::AudioBuffer<float>& out, float veloc
     const auto params = readParameters();
     offlineEngine.renderNote(out, velocity, params, *envelopes);
 }
-
-void TamberloProcessor::getStateInformation(juce::MemoryBlock&) {}
-
-void TamberloProcessor::setStateInformation(const void*, int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -66,8 +66,21 @@ public:
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 
     //==== Undo, redo, INIT and pitch functions (ProcessorUndo.cpp) ====================================
-    // Records the current shape before a change made on the user's behalf.
+    // All message thread. The stacks hold at most maxUndoSnapshots together.
+    // The published curves with the length and pitch offset now in force.
+    UndoSnapshot takeSnapshot() const;
+    // Records the current shape before a change made on the user's behalf; empties the redo list.
     void pushUndoSnapshot();
+    // Makes a snapshot the current shape (its length first, so the curves are not rescaled).
+    void applySnapshot(const UndoSnapshot& snapshot);
+    void undo();
+    void redo();
+    // INIT: every parameter to its default, the default curves, the built-in click, no preset name.
+    void resetToInitPatch();
+    // Sets "pitchOffset" so that the kick ends on the given MIDI note (limited to +-24 st).
+    void setPitchOffsetForNote(float note);
+    // Moves the base note to the nearest whole note.
+    void snapPitchToNote();
 
     //==== Click samples (ProcessorClicks.cpp) ========================================================
     // All of these run on the message thread; the click reaches the audio thread by atomic store.
@@ -101,8 +114,39 @@ public:
     bool rebuildImportedTop(const juce::File& kickFile, float splitHz, int topMode);
 
     //==== Saved state (ProcessorState.cpp) ===========================================================
+    // The state XML of the current state; also rewrites the tree's "envelopes" child and its
+    // "presetName". Any thread but the audio thread.
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    // Installs a state XML whose tag is the tree's type (letter case ignored) and rebuilds the
+    // length reference, the preset name, the curves and the click; any other tag changes nothing
+    // and gives false.
+    bool applyStateXml(const juce::XmlElement& xml);
+    void writeEnvelopesToState();
+    void readEnvelopesFromState();
+
+    // Message-thread code changes the state tree's properties through these, so that a host
+    // saving on its own thread never meets a tree half changed.
+    void setStateProperty(const juce::Identifier& name, const juce::var& value);
+    void removeStateProperty(const juce::Identifier& name);
+    juce::var getStateProperty(const juce::Identifier& name) const;
+
+    // Guards the state tree and presetName between a host's saving thread and the message thread.
+    // Re-entrant; never taken by the audio thread, nor inside a parameter or tree listener.
+    juce::CriticalSection stateTreeLock;
 
     //==== Presets (ProcessorPresets.cpp) =============================================================
+    // Message thread. Writes the current state, less "guiScale", as a user preset; a backslash in
+    // the name counts as "/". False for a blank name, a name reaching outside the preset folder
+    // or a failed write, and nothing changes then.
+    bool savePreset(const juce::String& name);
+    // Loads a preset (the user's file before the factory's) as one undoable step, keeping the live
+    // "guiScale". False, with nothing changed, unless a state of this processor's type was read.
+    bool loadPreset(const juce::String& name);
+    // User and factory preset names, sorted ignoring letter case.
+    juce::StringArray listPresets() const;
+    // Loads the first listed preset whose last name part is "default" in any letter case, then
+    // empties the undo list.
+    void loadDefaultPreset();
 
     //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
     // Renders the kick at velocity 0..1 and writes it as a 24-bit mono WAV into the "Vellmor" folder

@@ -9,3 +9,6 @@ struct UndoSnapshot
     float length = 600.0f;
     float pitchOffset = 0.0f;
 };
+
+// The undo list drops its oldest snapshot beyond this many; undo and redo together never hold more.
+inline constexpr int maxUndoSnapshots = 64;

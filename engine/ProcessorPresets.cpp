@@ -1,0 +1,76 @@
+#include "engine/Presets.h"
+#include "engine/StateXml.h"
+#include "engine/TamberloProcessor.h"
+
+#include <optional>
+
+bool TamberloProcessor::savePreset(const juce::String& name)
+{
+    const auto cleanName = name.trim().replaceCharacter('\\', '/');
+    if (cleanName.isEmpty())
+        return false;
+    const auto file = presetFileIn(getUserPresetFolder(), cleanName);
+    if (file == juce::File())
+        return false;
+
+    const juce::ScopedLock lock(stateTreeLock);
+
+    // The file is made from a copy of the tree, so that a failed write leaves the live tree and
+    // presetName as they were; the live tree takes the same changes once the file is written.
+    auto state = parameters.copyState();
+    writeEnvelopesTo(state, *getEnvelopes());
+    state.setProperty(StateIDs::presetName, cleanName, nullptr);
+    auto xml = state.createXml();
+    xml->removeAttribute(StateIDs::guiScale);
+
+    file.getParentDirectory().createDirectory();
+    if (!xml->writeTo(file))
+        return false;
+
+    presetName = cleanName;
+    writeEnvelopesToState();
+    parameters.state.setProperty(StateIDs::presetName, presetName, nullptr);
+    return true;
+}
+
+bool TamberloProcessor::loadPreset(const juce::String& name)
+{
+    const auto xml = readPresetXml(resolvePresetFile(name));
+    const juce::ScopedLock lock(stateTreeLock);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+        return false;
+
+    pushUndoSnapshot();
+
+    // A preset never changes the interface scale: the live value (or its absence) is put back.
+    const auto* liveScale = parameters.state.getPropertyPointer(StateIDs::guiScale);
+    const auto scale = liveScale != nullptr ? std::optional<juce::var>(*liveScale) : std::nullopt;
+
+    applyStateXml(*xml);
+
+    if (scale.has_value())
+        parameters.state.setProperty(StateIDs::guiScale, *scale, nullptr);
+    else
+        parameters.state.removeProperty(StateIDs::guiScale, nullptr);
+
+    presetName = name;
+    return true;
+}
+
+juce::StringArray TamberloProcessor::listPresets() const
+{
+    return listPresetsIn(getUserPresetFolder(), getFactoryPresetFolder());
+}
+
+void TamberloProcessor::loadDefaultPreset()
+{
+    for (const auto& name : listPresets())
+    {
+        if (name.fromLastOccurrenceOf("/", false, false).equalsIgnoreCase("default"))
+        {
+            loadPreset(name);
+            undoStack.clear();
+            return;
+        }
+    }
+}

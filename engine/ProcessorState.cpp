@@ -1,0 +1,128 @@
+#include "engine/StateXml.h"
+#include "engine/TamberloProcessor.h"
+
+#include <cmath>
+
+// Thread rule: a host may save on a thread of its own while the message thread changes the state
+// tree. Everything here that reads or writes the tree, and presetName, holds stateTreeLock; the
+// parameter tree's own lock still guards its parameter nodes inside copyState and replaceState.
+
+namespace
+{
+// The parameter tree's names for its parameter nodes.
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier paramID { "id" };
+const juce::Identifier paramValue { "value" };
+
+// The framework restores a value through its normalised form, and on a skewed range that does
+// not always lead back to the same float (about one value in 500). A normalised value a few
+// steps away nearly always does; setting that one makes a restored state save what it was given.
+void settleRestoredValue(juce::RangedAudioParameter& parameter, std::atomic<float>& restored, float stored)
+{
+    constexpr int maxSteps = 8;
+    if (restored.load() == stored)
+        return;
+
+    // What the parameter tree holds after the parameter is set to normalised value n.
+    const auto reached = [&parameter](float n)
+    { return parameter.convertFrom0to1(parameter.convertTo0to1(parameter.convertFrom0to1(n))); };
+    float up = parameter.convertTo0to1(stored), down = up;
+    for (int step = 0; step <= maxSteps; ++step)
+    {
+        if (reached(up) == stored || reached(down) == stored)
+        {
+            parameter.setValueNotifyingHost(reached(up) == stored ? up : down);
+            return;
+        }
+        up = std::nextafter(up, 2.0f);
+        down = std::nextafter(down, -1.0f);
+    }
+}
+
+void settleRestoredValues(juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& state)
+{
+    for (const auto* node : state.getChildWithTagNameIterator(paramType.toString()))
+    {
+        if (!node->hasAttribute(paramValue.toString()))
+            continue;
+        const auto id = node->getStringAttribute(paramID);
+        if (auto* parameter = parameters.getParameter(id))
+            settleRestoredValue(*parameter, *parameters.getRawParameterValue(id),
+                                (float) node->getDoubleAttribute(paramValue));
+    }
+}
+} // namespace
+
+void TamberloProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    writeStateBlock(*createStateXml(), destData);
+}
+
+void TamberloProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (auto xml = readStateBlock(data, sizeInBytes))
+        applyStateXml(*xml);
+}
+
+std::unique_ptr<juce::XmlElement> TamberloProcessor::createStateXml()
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    writeEnvelopesToState();
+    parameters.state.setProperty(StateIDs::presetName, presetName, nullptr);
+    return parameters.copyState().createXml();
+}
+
+bool TamberloProcessor::applyStateXml(const juce::XmlElement& xml)
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    if (!xml.getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+        return false;
+
+    juce::XmlElement usable(xml);
+    removeUnusableStateValues(usable);
+    parameters.replaceState(juce::ValueTree::fromXml(usable));
+    settleRestoredValues(parameters, usable);
+
+    // The curves come with the state already scaled to its length.
+    lastLengthMs = readParameters().length;
+    presetName = parameters.state.getProperty(StateIDs::presetName).toString();
+    readEnvelopesFromState();
+    restoreClickFromState();
+    ++stateVersion;
+    return true;
+}
+
+void TamberloProcessor::writeEnvelopesToState()
+{
+    const auto published = getEnvelopes();
+    const juce::ScopedLock lock(stateTreeLock);
+    writeEnvelopesTo(parameters.state, *published);
+}
+
+void TamberloProcessor::readEnvelopesFromState()
+{
+    EnvelopeSet set;
+    {
+        const juce::ScopedLock lock(stateTreeLock);
+        set = readEnvelopesFrom(parameters.state);
+    }
+    setEnvelopes(std::move(set));
+}
+
+void TamberloProcessor::setStateProperty(const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    parameters.state.setProperty(name, value, nullptr);
+}
+
+void TamberloProcessor::removeStateProperty(const juce::Identifier& name)
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    parameters.state.removeProperty(name, nullptr);
+}
+
+juce::var TamberloProcessor::getStateProperty(const juce::Identifier& name) const
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    return parameters.state.getProperty(name);
+}

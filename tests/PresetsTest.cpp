@@ -1,0 +1,315 @@
+#include "engine/Presets.h"
+#include "engine/StateXml.h"
+#include "engine/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+juce::File scratchHome()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+void writeText(const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE(file.replaceWithText(text, false, false, "\n"));
+}
+
+// Every test starts and ends with an empty user preset folder, so that no preset it writes is
+// loaded as the default by a processor of another test in the same process.
+class Presets : public ::testing::Test
+{
+protected:
+    void SetUp() override { wipe(); }
+    void TearDown() override { wipe(); }
+
+    static void wipe()
+    {
+        const auto folder = getUserPresetFolder();
+        ASSERT_TRUE(folder.isAChildOf(scratchHome())) << "tests must only touch the scratch home";
+        ASSERT_NE(scratchHome().getFullPathName().indexOf("scratch"), -1);
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+
+    static juce::File userFolder() { return getUserPresetFolder(); }
+};
+
+// A folder of its own below the scratch temporary folder, removed afterwards.
+class PresetFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("presets-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_TRUE(root.createDirectory());
+    }
+    void TearDown() override { root.deleteRecursively(); }
+
+    juce::File root;
+};
+} // namespace
+
+TEST_F(Presets, UserFolderAndItsClicksFolderExistAfterConstruction)
+{
+    userFolder().deleteRecursively();
+    TamberloProcessor processor;
+    const auto expected = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                              .getChildFile("Quintelle Audio/Vellmor");
+    EXPECT_EQ(getUserPresetFolder(), expected);
+    EXPECT_TRUE(expected.getChildFile("Clicks").isDirectory());
+}
+
+TEST_F(Presets, SaveWritesTheStateWithoutGuiScaleIntoItsCategoryFolder)
+{
+    TamberloProcessor processor;
+    processor.setParameterValue(ParamIDs::length, 321.0f);
+    processor.setStateProperty(StateIDs::guiScale, 1.25);
+
+    ASSERT_TRUE(processor.savePreset("  Bass\\Deep  "));
+    EXPECT_EQ(processor.presetName, "Bass/Deep");
+
+    const auto file = userFolder().getChildFile("Bass").getChildFile("Deep.tbpreset");
+    ASSERT_TRUE(file.existsAsFile());
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TamberloState"));
+    EXPECT_TRUE(text.endsWith("</TamberloState>\r\n"));
+
+    const auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_FALSE(xml->hasAttribute("guiScale"));
+    EXPECT_EQ(xml->getStringAttribute("presetName"), "Bass/Deep");
+    EXPECT_NE(xml->getChildByName("envelopes"), nullptr);
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
+    EXPECT_EQ(processor.getStateProperty(StateIDs::presetName).toString(), "Bass/Deep");
+
+    EXPECT_TRUE(processor.listPresets().contains("Bass/Deep"));
+}
+
+TEST_F(Presets, LoadIsOneUndoStepUnderTheRequestedNameAndKeepsTheLiveGuiScale)
+{
+    TamberloProcessor processor;
+    processor.setParameterValue(ParamIDs::length, 321.0f);
+    processor.setEnvelopes(
+        []
+        {
+            EnvelopeSet set;
+            set.pitch.points.back().v = 44.0f;
+            return set;
+        }());
+    ASSERT_TRUE(processor.savePreset("Kit/Short"));
+
+    // The file says another name and carries a scale of its own.
+    const auto file = userFolder().getChildFile("Kit/Short.tbpreset");
+    auto xml = juce::parseXML(file);
+    xml->setAttribute("presetName", "Somebody else");
+    xml->setAttribute("guiScale", 0.75);
+    ASSERT_TRUE(xml->writeTo(file));
+
+    struct Case
+    {
+        const char* name;
+        std::optional<double> liveScale;
+    };
+    for (const auto& c : { Case { "with a live scale", 1.5 }, Case { "without one", std::nullopt } })
+    {
+        TamberloProcessor other;
+        if (c.liveScale)
+            other.setStateProperty(StateIDs::guiScale, *c.liveScale);
+        else
+            other.removeStateProperty(StateIDs::guiScale);
+        const auto version = other.stateVersion.load();
+
+        ASSERT_TRUE(other.loadPreset("Kit/Short")) << c.name;
+        EXPECT_EQ(other.presetName, "Kit/Short") << c.name;
+        EXPECT_NEAR(other.readParameters().length, 321.0f, 0.01f) << c.name;
+        EXPECT_EQ(other.getEnvelopes()->pitch.points.back().v, 44.0f) << c.name;
+        EXPECT_NE(other.stateVersion.load(), version) << c.name;
+        EXPECT_EQ(other.parameters.state.hasProperty(StateIDs::guiScale), c.liveScale.has_value()) << c.name;
+        if (c.liveScale)
+        {
+            EXPECT_EQ((double) other.getStateProperty(StateIDs::guiScale), *c.liveScale) << c.name;
+        }
+
+        ASSERT_EQ(other.undoStack.size(), 1) << c.name;
+        other.undo();
+        EXPECT_NEAR(other.readParameters().length, 600.0f, 0.01f) << c.name;
+        EXPECT_EQ(other.getEnvelopes()->pitch.points.back().v, 50.0f) << c.name;
+    }
+}
+
+TEST_F(Presets, NamesThatAreBlankOrReachOutsideTheFolderAreRefused)
+{
+    // Bait outside the user folder, which a careless lookup would find.
+    const auto maker = userFolder().getParentDirectory();
+    TamberloProcessor writer;
+    writer.setParameterValue(ParamIDs::length, 2000.0f);
+    ASSERT_TRUE(writer.savePreset("Bait"));
+    ASSERT_TRUE(
+        userFolder().getChildFile("Bait.tbpreset").copyFileTo(maker.getChildFile("Outside.tbpreset")));
+
+    TamberloProcessor processor;
+    processor.presetName = "Kept";
+    const auto tree = processor.parameters.state.createCopy();
+    const auto version = processor.stateVersion.load();
+
+    for (const char* name : { "", "   ", "../Outside", "Bass/../../Outside", "..\\Outside", "/tmp/Outside",
+                              "~/Outside", "C:Outside", "...", "Bass/.. /Outside", "Bass/", "./Outside" })
+    {
+        EXPECT_FALSE(processor.savePreset(name)) << name;
+        EXPECT_FALSE(processor.loadPreset(name)) << name;
+        EXPECT_EQ(processor.presetName, "Kept") << name;
+        EXPECT_TRUE(processor.parameters.state.isEquivalentTo(tree)) << name;
+        EXPECT_EQ(processor.stateVersion.load(), version) << name;
+        EXPECT_TRUE(processor.undoStack.isEmpty()) << name;
+    }
+    EXPECT_EQ(maker.findChildFiles(juce::File::findFiles, false, "*.tbpreset").size(), 1);
+    EXPECT_FALSE(juce::File("/tmp/Outside.tbpreset").exists());
+}
+
+TEST_F(Presets, FailedSaveLeavesTheNameAndTheTreeAsTheyWere)
+{
+    TamberloProcessor processor;
+    processor.presetName = "Before";
+    // A folder, with something in it, where the file would go.
+    writeText(userFolder().getChildFile("Blocked.tbpreset/inside.txt"), "in the way");
+    const auto tree = processor.parameters.state.createCopy();
+
+    EXPECT_FALSE(processor.savePreset("Blocked"));
+    EXPECT_EQ(processor.presetName, "Before");
+    EXPECT_TRUE(processor.parameters.state.isEquivalentTo(tree));
+    EXPECT_FALSE(processor.parameters.state.getChildWithName(StateIDs::envelopes).isValid());
+}
+
+TEST_F(Presets, FilesThatHoldNoStateOfThisProcessorLoadNothing)
+{
+    std::string deep;
+    for (int i = 0; i < 50000; ++i)
+        deep += "<TamberloState>";
+    writeText(userFolder().getChildFile("Malformed.tbpreset"), "<TamberloState presetName=\"x\"><PARAM");
+    writeText(userFolder().getChildFile("Foreign.tbpreset"), "<OtherSynth presetName=\"x\"/>");
+    writeText(userFolder().getChildFile("Empty.tbpreset"), "");
+    writeText(userFolder().getChildFile("Deep.tbpreset"), juce::String(deep));
+    userFolder().getChildFile("Folder.tbpreset").createDirectory();
+
+    TamberloProcessor processor;
+    processor.presetName = "Kept";
+    const auto version = processor.stateVersion.load();
+    for (const char* name : { "Missing", "Malformed", "Foreign", "Empty", "Deep", "Folder" })
+    {
+        EXPECT_FALSE(processor.loadPreset(name)) << name;
+        EXPECT_TRUE(processor.undoStack.isEmpty()) << name;
+        EXPECT_EQ(processor.presetName, "Kept") << name;
+        EXPECT_EQ(processor.stateVersion.load(), version) << name;
+    }
+}
+
+TEST_F(Presets, DefaultPresetInAnyFolderAndLetterCaseLoadsAtConstruction)
+{
+    TamberloProcessor writer;
+    const std::pair<const char*, float> presets[] = {
+        { "defaults", 100.0f }, { "mydefault", 200.0f }, { "Sub/DEFAULT", 1234.0f }, { "Zed/default", 300.0f }
+    };
+    for (const auto& [name, length] : presets)
+    {
+        writer.setParameterValue(ParamIDs::length, length);
+        ASSERT_TRUE(writer.savePreset(name));
+    }
+
+    TamberloProcessor processor;
+    EXPECT_EQ(processor.presetName, "Sub/DEFAULT");
+    EXPECT_NEAR(processor.readParameters().length, 1234.0f, 0.05f);
+    EXPECT_TRUE(processor.undoStack.isEmpty());
+}
+
+TEST_F(PresetFolders, ListingSortsIgnoringCaseAndAddsFactoryNamesTheUserLacks)
+{
+    const auto user = root.getChildFile("user");
+    const auto factory = root.getChildFile("factory");
+    for (const char* path :
+         { "user/beta.tbpreset", "user/Bass/Deep.tbpreset", "user/Loud.TBPRESET", "user/notes.txt",
+           "factory/alpha.tbpreset", "factory/beta.tbpreset", "factory/BETA.tbpreset" })
+        writeText(root.getChildFile(path), "<TamberloState/>");
+
+    const auto names = listPresetsIn(user, factory);
+    ASSERT_EQ(names.size(), 5);
+    EXPECT_EQ(names[0], "alpha");
+    EXPECT_EQ(names[1], "Bass/Deep");
+    EXPECT_TRUE((names[2] == "beta" && names[3] == "BETA") || (names[2] == "BETA" && names[3] == "beta"));
+    EXPECT_EQ(names[4], "Loud");
+
+    EXPECT_EQ(listPresetsIn(user, root.getChildFile("missing")).size(), 3);
+    EXPECT_TRUE(listPresetsIn(root.getChildFile("missing"), juce::File()).isEmpty());
+    EXPECT_EQ(listFilesRecursive(user, "*.txt;*.TBPRESET").size(), 4);
+}
+
+TEST_F(PresetFolders, UserFileWinsOverTheFactoryFile)
+{
+    const auto user = root.getChildFile("user");
+    const auto factory = root.getChildFile("factory");
+    writeText(user.getChildFile("Both.tbpreset"), "<TamberloState/>");
+    writeText(factory.getChildFile("Both.tbpreset"), "<TamberloState/>");
+    writeText(factory.getChildFile("Kits/Factory.tbpreset"), "<TamberloState/>");
+
+    EXPECT_EQ(resolvePresetFileIn("Both", user, factory), user.getChildFile("Both.tbpreset"));
+    EXPECT_EQ(resolvePresetFileIn("Kits/Factory", user, factory),
+              factory.getChildFile("Kits/Factory.tbpreset"));
+    EXPECT_EQ(resolvePresetFileIn("Nowhere", user, factory), user.getChildFile("Nowhere.tbpreset"));
+    EXPECT_EQ(resolvePresetFileIn("../user/Both", root.getChildFile("factory"), factory), juce::File());
+}
+
+TEST_F(PresetFolders, LegacyFolderIsMovedInWhenTheUserFolderIsMissing)
+{
+    writeText(root.getChildFile("Tamberlo/Old.tbpreset"), "<TamberloState/>");
+    const auto user = prepareUserPresetFolder(root);
+
+    EXPECT_EQ(user, root.getChildFile("Vellmor"));
+    EXPECT_FALSE(root.getChildFile("Tamberlo").exists());
+    EXPECT_EQ(listPresetsIn(user, juce::File()), juce::StringArray("Old"));
+}
+
+TEST_F(PresetFolders, LegacyFolderBroughtOverKeepsEveryUserFile)
+{
+    writeText(root.getChildFile("Tamberlo/Old.tbpreset"), "<TamberloState/>");
+    writeText(root.getChildFile("Tamberlo/Clicks/theirs.wav"), "legacy click");
+    writeText(root.getChildFile("Tamberlo/Clicks/same.wav"), "legacy version");
+    writeText(root.getChildFile("Vellmor/Clicks/mine.wav"), "user click");
+    writeText(root.getChildFile("Vellmor/Clicks/same.wav"), "user version");
+    writeText(root.getChildFile("Vellmor/notes.txt"), "user notes");
+
+    const auto user = prepareUserPresetFolder(root);
+
+    EXPECT_EQ(listPresetsIn(user, juce::File()), juce::StringArray("Old"));
+    EXPECT_EQ(user.getChildFile("Clicks/mine.wav").loadFileAsString(), "user click");
+    EXPECT_EQ(user.getChildFile("Clicks/same.wav").loadFileAsString(), "user version");
+    EXPECT_EQ(user.getChildFile("Clicks/theirs.wav").loadFileAsString(), "legacy click");
+    EXPECT_EQ(user.getChildFile("notes.txt").loadFileAsString(), "user notes");
+
+    // The one legacy file whose name was taken stays where it was, so nothing is lost.
+    EXPECT_EQ(root.getChildFile("Tamberlo/Clicks/same.wav").loadFileAsString(), "legacy version");
+    EXPECT_FALSE(root.getChildFile("Tamberlo/Old.tbpreset").exists());
+}
+
+TEST_F(PresetFolders, LegacyFolderIsLeftAloneOnceTheUserHasPresets)
+{
+    writeText(root.getChildFile("Tamberlo/Old.tbpreset"), "<TamberloState/>");
+    writeText(root.getChildFile("Vellmor/New.tbpreset"), "<TamberloState/>");
+
+    const auto user = prepareUserPresetFolder(root);
+    EXPECT_EQ(listPresetsIn(user, juce::File()), juce::StringArray("New"));
+    EXPECT_TRUE(root.getChildFile("Tamberlo/Old.tbpreset").existsAsFile());
+}
+
+TEST(PresetNames, SafeNamesStayInsideTheirFolder)
+{
+    for (const char* name : { "Deep", "Bass/Deep", "Bass\\Deep", "a..b", ".hidden", "Kick 1.5" })
+        EXPECT_TRUE(isSafePresetName(name)) << name;
+    for (const char* name : { "", "..", "a/../b", "/abs", "\\abs", "~", "D:x", "x/", "a/./b", "a/ . /b" })
+        EXPECT_FALSE(isSafePresetName(name)) << name;
+    EXPECT_EQ(presetFileIn(juce::File(), "Deep"), juce::File());
+}
