@@ -58,30 +58,35 @@ void TamberloProcessor::storeClickState(std::shared_ptr<ClickSample> click, cons
     if (click == nullptr)
         click = builtInClick;
 
-    auto& state = parameters.state;
-    clickName = click->name;
-
-    if (path.isNotEmpty())
-        state.setProperty(Props::clickSamplePath, path, nullptr);
-    else
-        state.removeProperty(Props::clickSamplePath, nullptr);
-
     // The built-in click is regenerated and a factory click found by name: neither is stored.
     const bool storesAudio =
         click != builtInClick && !path.startsWith(factoryPrefix) && click->buffer.getNumSamples() >= 1;
-    if (storesAudio)
+    float scale = 1.0f;
+    const auto text = storesAudio ? encodeClickData(*click, scale) : juce::String();
+
     {
-        float scale = 1.0f;
-        const auto text = encodeClickData(*click, scale);
-        state.setProperty(Props::clickData, text, nullptr);
-        state.setProperty(Props::clickScale, (double) scale, nullptr);
-        state.setProperty(Props::clickName, click->name, nullptr);
-    }
-    else
-    {
-        state.removeProperty(Props::clickData, nullptr);
-        state.removeProperty(Props::clickScale, nullptr);
-        state.removeProperty(Props::clickName, nullptr);
+        // A host may be saving the state on another thread.
+        const juce::ScopedLock lock(stateTreeLock);
+        auto& state = parameters.state;
+        clickName = click->name;
+
+        if (path.isNotEmpty())
+            state.setProperty(Props::clickSamplePath, path, nullptr);
+        else
+            state.removeProperty(Props::clickSamplePath, nullptr);
+
+        if (storesAudio)
+        {
+            state.setProperty(Props::clickData, text, nullptr);
+            state.setProperty(Props::clickScale, (double) scale, nullptr);
+            state.setProperty(Props::clickName, click->name, nullptr);
+        }
+        else
+        {
+            state.removeProperty(Props::clickData, nullptr);
+            state.removeProperty(Props::clickScale, nullptr);
+            state.removeProperty(Props::clickName, nullptr);
+        }
     }
 
     std::atomic_store(&clickSample, ClickSamplePtr(std::move(click)));
@@ -90,7 +95,7 @@ void TamberloProcessor::storeClickState(std::shared_ptr<ClickSample> click, cons
 
 void TamberloProcessor::clearImportedTop()
 {
-    parameters.state.removeProperty(Props::importedTop, nullptr);
+    removeStateProperty(Props::importedTop);
     storeClickState(builtInClick, {});
 }
 
@@ -104,7 +109,7 @@ bool TamberloProcessor::loadClickFile(const juce::File& file)
     if (file.isAChildOf(clicksFolder))
         click->name = userClickNameFor(file, clicksFolder);
 
-    parameters.state.removeProperty(Props::importedTop, nullptr);
+    removeStateProperty(Props::importedTop);
     storeClickState(std::move(click), file.getFullPathName());
     return true;
 }
@@ -121,13 +126,14 @@ bool TamberloProcessor::loadFactoryClick(const juce::String& name)
     if (click == nullptr)
         return false;
 
-    parameters.state.removeProperty(Props::importedTop, nullptr);
+    removeStateProperty(Props::importedTop);
     storeClickState(std::move(click), factoryPrefix + name);
     return true;
 }
 
 void TamberloProcessor::restoreClickFromState()
 {
+    const juce::ScopedLock lock(stateTreeLock);
     const auto& state = parameters.state;
     const auto importedTop = state.getProperty(Props::importedTop).toString();
     const auto path = state.getProperty(Props::clickSamplePath).toString();
