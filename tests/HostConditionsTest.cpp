@@ -20,6 +20,11 @@ struct HostCase
 
 constexpr float outputBound = 1000.0f;
 
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, blocks of " << c.blockSize;
+}
+
 // Moves a few random parameters the way host automation does, on the calling thread.
 void automateRandomParameters(TamberloProcessor& processor, juce::Random& random)
 {

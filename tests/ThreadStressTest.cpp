@@ -1,0 +1,171 @@
+// The message thread and the audio thread at work on one processor at once, as in a host: run
+// under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
+// thread never waits for the curve lock.
+
+#include "engine/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace
+{
+constexpr double stressRate = 48000.0;
+constexpr int stressBlock = 128;
+
+// The audio side: processBlock with host automation and notes until told to stop.
+class AudioThread
+{
+public:
+    explicit AudioThread(TamberloProcessor& p) : processor(p), thread([this] { run(); }) {}
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+    int64_t blocks() const { return blockCount.load(); }
+    bool outputWasFinite() const { return finite.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer(2, stressBlock);
+        juce::MidiBuffer midi;
+        juce::Random random(17);
+        auto& params = processor.getParameters();
+        while (running)
+        {
+            midi.clear();
+            if (random.nextInt(20) == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 36 + random.nextInt(24), (juce::uint8) 100),
+                              random.nextInt(stressBlock));
+            params[random.nextInt(params.size())]->setValueNotifyingHost(random.nextFloat());
+            processor.processBlock(buffer, midi);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (!std::isfinite(buffer.getSample(ch, i)))
+                        finite = false;
+            ++blockCount;
+        }
+    }
+
+    TamberloProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<int64_t> blockCount { 0 };
+    std::atomic<bool> finite { true };
+    std::thread thread;
+};
+
+juce::File writeClickFile(const juce::File& file)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream>(file);
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 1, 24, {}, 0));
+    stream.release();
+    juce::AudioBuffer<float> click(1, 800);
+    for (int i = 0; i < click.getNumSamples(); ++i)
+        click.setSample(0, i, std::sin(0.2f * (float) i) * std::exp(-(float) i / 200.0f));
+    writer->writeFromAudioSampleBuffer(click, 0, click.getNumSamples());
+    return file;
+}
+
+void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(1); }
+} // namespace
+
+TEST(ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(stressRate, stressBlock);
+    const auto clickFile =
+        writeClickFile(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("stress-click.wav"));
+    ASSERT_TRUE(processor.savePreset("stress/one"));
+    juce::MemoryBlock savedState;
+    processor.getStateInformation(savedState);
+
+    AudioThread audio(processor);
+    juce::Random random(3);
+    juce::AudioBuffer<float> offline;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+    {
+        EnvelopeSet edited = *processor.getEnvelopes();
+        edited.amp.insertPoint(random.nextFloat());
+        if (edited.pitch.points.size() > 1)
+            edited.pitch.points[1].lock = random.nextBool();
+        processor.setEnvelopes(std::move(edited));
+        processor.setParameterValue(ParamIDs::length, 50.0f + 1000.0f * random.nextFloat());
+        processor.setParameterValue(ParamIDs::eqShape, random.nextFloat() * 20.0f - 10.0f);
+        processor.queuePreviewNote(1.0f);
+
+        switch (round % 5)
+        {
+            case 0: processor.loadPreset("stress/one"); break;
+            case 1: processor.loadClickFile(clickFile); break;
+            case 2: processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11))); break;
+            case 3: processor.setStateInformation(savedState.getData(), (int) savedState.getSize()); break;
+            default: processor.renderOffline(offline, 1.0f); break;
+        }
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        pumpMessages();
+    }
+    audio.stop();
+
+    EXPECT_GT(audio.blocks(), 100);
+    EXPECT_TRUE(audio.outputWasFinite());
+}
+
+// A host may save the state from a thread of its own while the message thread edits.
+TEST(ThreadStress, StateSavedOnAnotherThreadWhileTheMessageThreadEdits)
+{
+    TamberloProcessor processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> saves { 0 };
+    std::thread saver([&] {
+        while (running)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation(state);
+            ++saves;
+        }
+    });
+
+    juce::Random random(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        processor.setParameterValue(ParamIDs::outGain, random.nextFloat() * 10.0f - 20.0f);
+        processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
+        processor.parameters.state.setProperty("guiScale", 0.5 + random.nextFloat(), nullptr);
+        pumpMessages();
+    }
+    running = false;
+    saver.join();
+    EXPECT_GT(saves.load(), 10);
+}
+
+// While the message thread holds the curve lock, blocks still complete: the audio thread only
+// tries it, and keeps the curves it has.
+TEST(ThreadStress, AudioThreadNeverWaitsForTheCurveLock)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(stressRate, stressBlock);
+    juce::AudioBuffer<float> buffer(2, stressBlock);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi); // first hand-off of the curves
+
+    const juce::SpinLock::ScopedLockType curves(processor.envelopeLock);
+    processor.queuePreviewNote(1.0f);
+    auto block = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 10; ++i)
+            processor.processBlock(buffer, midi);
+    });
+    EXPECT_EQ(block.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
