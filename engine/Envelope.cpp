@@ -147,7 +147,7 @@ float Envelope::fitCurvature(size_t i, float target) const
 
 int Envelope::insertPoint(float x)
 {
-    x = std::clamp(x, 0.0f, 1.0f);
+    x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
     EnvelopePoint p;
     p.t = x;
 

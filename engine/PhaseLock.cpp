@@ -34,7 +34,9 @@ void Envelope::computePhaseLockSegments(float lengthSeconds, double sampleRate,
     if (naturalPhasesOut != nullptr)
         naturalPhasesOut->clear();
 
-    const double samplesPerUnit = (double) lengthSeconds * sampleRate;
+    double samplesPerUnit = (double) lengthSeconds * sampleRate;
+    if (!std::isfinite(samplesPerUnit) || samplesPerUnit < 0.0)
+        samplesPerUnit = 0.0; // a nonsense length or rate integrates nothing
     double carried = 0.0;
     size_t segment = 0;
 
@@ -60,7 +62,7 @@ void Envelope::computePhaseLockSegments(float lengthSeconds, double sampleRate,
         if (naturalPhasesOut != nullptr)
             naturalPhasesOut->push_back((float) natural);
 
-        double diff = (double) p.lp - natural;
+        double diff = (std::isfinite(p.lp) ? (double) p.lp : 0.0) - natural;
         diff -= std::round(diff); // the shorter way round the cycle
         const float duration = std::max((p.t - prevT) * lengthSeconds, 1.0e-4f);
         segmentsOut.push_back({ prevT, p.t, (float) (diff / (double) duration) });

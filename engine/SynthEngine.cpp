@@ -16,6 +16,12 @@ float levelFromDb(bool on, float db) { return on && db > silenceDb ? std::pow(10
 
 // The engine's base-rate limit for body frequencies and filter cut-offs.
 double nyquistGuard(double rate) { return 0.45 * rate; }
+
+// Frames of a click's first channel; a buffer without channels has nothing to play.
+int clickFrames(const ClickSample* click)
+{
+    return click != nullptr && click->buffer.getNumChannels() > 0 ? click->buffer.getNumSamples() : 0;
+}
 } // namespace
 
 SynthEngine::SynthEngine()
@@ -49,7 +55,7 @@ void SynthEngine::prepare(double newSampleRate, int maxBlockSize)
     bandLowPass.setType(juce::dsp::StateVariableTPTFilterType::lowpass);
 
     shapeFilter.reset();
-    lastShape = -1.0f;
+    lastShape = noShapeDesigned;
     lastDistLP = -1.0f;
     lastDistHP = -1.0f;
 
@@ -117,6 +123,9 @@ void SynthEngine::renderSection(juce::AudioBuffer<float>& out, int startSample, 
                                 bool firstSection, bool lastSection, const ParameterSnapshot& params,
                                 const EnvelopeSet& envelopes)
 {
+    if (declickRing.empty())
+        return; // not prepared: nothing to render into
+
     const int n = juce::jlimit(0, workBuffer.getNumSamples(), numSamples);
     auto* work = workBuffer.getWritePointer(0);
     std::fill(work, work + n, 0.0f);
@@ -171,7 +180,7 @@ void SynthEngine::startNote(int pos, int note, int velocityByte, const Parameter
     clickLowPass.reset();
     noiseRandom.setSeed(noiseSeed);
 
-    const int clickSamples = currentClick != nullptr ? currentClick->buffer.getNumSamples() : 0;
+    const int clickSamples = clickFrames(currentClick.get());
     if (clickSamples > 0)
     {
         clickPos = (double) params.clickStart * clickSamples;
@@ -234,7 +243,7 @@ void SynthEngine::renderVoice(float* out, int count, const ParameterSnapshot& pa
     updateClickFilters(params);
 
     const ClickSample* click = currentClick.get();
-    const int clickSamples = click != nullptr ? click->buffer.getNumSamples() : 0;
+    const int clickSamples = clickFrames(click);
     const bool playSample = clickSamples > 1;
     const float* clickData = playSample ? click->buffer.getReadPointer(0) : nullptr;
     const double clickStep = playSample ? std::pow(2.0, params.clickPitch / 12.0) * (click->sampleRate / sampleRate)

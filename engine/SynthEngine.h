@@ -33,6 +33,8 @@ public:
     void setClickSample(ClickSamplePtr click);
 
     // Renders out.getNumSamples() samples (at most the prepared maximum) into every channel of out.
+    // Runs on the audio thread for the live engine: allocates nothing, takes no lock, touches no
+    // file. An engine not yet prepared renders nothing.
     void render(juce::AudioBuffer<float>& out, const juce::MidiBuffer& midi, const ParameterSnapshot& params,
                 const EnvelopeSet& envelopes);
 
@@ -95,6 +97,8 @@ private:
     std::vector<float> declickRing;
     int32_t ringWritePos = 0;
     juce::dsp::IIR::Filter<float> shapeFilter;
-    float lastShape = -1.0f;
+    // Outside the Shape range -1..1: a full cut of -1 must still get its design after prepare.
+    static constexpr float noShapeDesigned = -2.0f;
+    float lastShape = noShapeDesigned;
     bool shapeActive = false;
 };

@@ -51,9 +51,14 @@ void TamberloProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
 
     liveEngine.prepare(sampleRate, maximumExpectedSamplesPerBlock);
 
-    // Phase-lock segments are exact only for the rate they were derived at.
+    // Phase-lock segments are exact only for the rate they were derived at. The copy is taken
+    // inside publishLock so that a set the message thread publishes meanwhile is not replaced by
+    // the older one.
     if (rateMoved)
+    {
+        const juce::ScopedLock publishing(publishLock);
         setEnvelopes(*getEnvelopes());
+    }
 
     {
         const juce::ScopedLock lock(offlineEngineLock);

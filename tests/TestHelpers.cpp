@@ -24,6 +24,35 @@ std::vector<float> renderKick(SynthEngine& engine, int numSamples, int blockSize
     return result;
 }
 
+std::vector<float> renderNotes(SynthEngine& engine, int numSamples, int blockSize, const ParameterSnapshot& params,
+                               const EnvelopeSet& envelopes, const std::vector<NoteEvent>& notes)
+{
+    std::vector<float> result;
+    result.reserve((size_t) numSamples);
+    juce::AudioBuffer<float> block(1, blockSize);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < numSamples; done += blockSize)
+    {
+        const int count = std::min(blockSize, numSamples - done);
+        midi.clear();
+        for (const auto& n : notes)
+            if (n.position >= done && n.position < done + count)
+                midi.addEvent(juce::MidiMessage::noteOn(1, n.note, (juce::uint8) n.velocity), n.position - done);
+        block.setSize(1, count, false, false, true);
+        engine.render(block, midi, params, envelopes);
+        result.insert(result.end(), block.getReadPointer(0), block.getReadPointer(0) + count);
+    }
+    return result;
+}
+
+Envelope makeConstantPitch(float hz)
+{
+    Envelope e;
+    e.kind = EnvelopeKind::pitch;
+    e.points = { { 0.0f, hz, 0.0f, false, 0.0f } };
+    return e;
+}
+
 float peakOf(const std::vector<float>& samples, size_t from, size_t to)
 {
     to = std::min(to, samples.size());

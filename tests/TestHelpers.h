@@ -15,6 +15,21 @@ namespace testing_helpers
 std::vector<float> renderKick(SynthEngine& engine, int numSamples, int blockSize, const ParameterSnapshot& params,
                               const EnvelopeSet& envelopes, int note = baseNote, int velocity = 127);
 
+struct NoteEvent
+{
+    int position; // absolute sample, before the engine's de-click delay
+    int note = baseNote;
+    int velocity = 127;
+};
+
+// A mono buffer rendered in blocks of the given size, each note-on placed in the block that holds
+// its position.
+std::vector<float> renderNotes(SynthEngine& engine, int numSamples, int blockSize, const ParameterSnapshot& params,
+                               const EnvelopeSet& envelopes, const std::vector<NoteEvent>& notes);
+
+// A one-point curve: every read returns its value exactly.
+Envelope makeConstantPitch(float hz);
+
 float peakOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX);
 float rmsOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX);
 
