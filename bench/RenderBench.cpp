@@ -33,8 +33,9 @@ void renderKicks(benchmark::State& state, const ParameterSnapshot& params, const
         samples += kickSamples;
     }
     state.counters["realtime"] = benchmark::Counter((double) samples / benchRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_sample"] = benchmark::Counter((double) samples * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per sample; the report prints it with its prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter((double) samples,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_DefaultKick(benchmark::State& state)
@@ -91,8 +92,9 @@ void BM_BareSineOscillator(benchmark::State& state)
         samples += kickSamples;
     }
     state.counters["realtime"] = benchmark::Counter((double) samples / benchRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_sample"] = benchmark::Counter((double) samples * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per sample; the report prints it with its prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter((double) samples,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareSineOscillator)->Unit(benchmark::kMillisecond);
 } // namespace

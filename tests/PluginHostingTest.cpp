@@ -1,0 +1,90 @@
+// The built VST3 bundle, loaded the way a host loads it: through the framework's own VST3 hosting.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+// tests/VellmorTests sits in <build>/tests; the bundle in <build>/plugin.
+juce::File builtBundle()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile("plugin/Vellmor_artefacts/Release/VST3/Vellmor.vst3");
+}
+
+const char* const parameterNames[] = {
+    "Length",      "Pitch Offset", "Keytrack",    "Velocity Amt", "Osc On",      "Harmonics",  "Harmonic 2",
+    "Harmonic 3",  "Harmonic 4",   "Osc Drive",   "Osc Gain",     "Osc Phase",   "Click On",   "Click Gain",
+    "Click Pitch", "Click Start",  "Click Length", "Click HP",    "Click LP",    "Dist Type",  "Dist Amount",
+    "Dist Mix",    "Dist Gain",    "Dist HP",     "Dist LP",      "Output",      "Shape",
+};
+} // namespace
+
+TEST(PluginHosting, BuiltBundleLoadsAndPlaysTheKick)
+{
+    const auto bundle = builtBundle();
+    ASSERT_TRUE(bundle.isDirectory()) << bundle.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle.getFullPathName());
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_EQ(types[0]->name, "Vellmor");
+    EXPECT_EQ(types[0]->manufacturerName, "Quintelle Audio");
+    EXPECT_TRUE(types[0]->isInstrument);
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    EXPECT_EQ(plugin->getName(), "Vellmor");
+
+    // The instrument's own 27 parameters, in order, and no MIDI-controller stand-ins; the
+    // wrapper's bypass switch is the only other one a host sees.
+    juce::StringArray names;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter != plugin->getBypassParameter())
+            names.add(parameter->getName(100));
+    ASSERT_EQ(names.size(), 27) << names.joinIntoString(", ");
+    for (int i = 0; i < 27; ++i)
+        EXPECT_EQ(names[i], parameterNames[i]);
+    EXPECT_LE(plugin->getParameters().size(), 28);
+
+    // The plug-in announces its latency when it is switched on; the host hears of it through
+    // its message loop.
+    plugin->prepareToPlay(44100.0, 512);
+    for (int i = 0; i < 300 && plugin->getLatencySamples() != 66; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(plugin->getLatencySamples(), 66);
+
+    const int channels = std::max(plugin->getTotalNumOutputChannels(), 1);
+    juce::AudioBuffer<float> buffer(channels, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    int firstSound = -1;
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (block == 2)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 127), 100);
+        plugin->processBlock(buffer, midi);
+        for (int i = 0; i < 512; ++i)
+        {
+            const float x = buffer.getSample(0, i);
+            ASSERT_TRUE(std::isfinite(x));
+            if (firstSound < 0 && std::abs(x) > 1e-4f)
+                firstSound = block * 512 + i;
+            peak = std::max(peak, std::abs(x));
+        }
+    }
+    plugin->releaseResources();
+
+    EXPECT_EQ(firstSound, 2 * 512 + 100 + 66); // the kick, behind the de-click delay
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LT(peak, 2.0f);
+}
