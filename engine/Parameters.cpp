@@ -20,9 +20,12 @@ juce::NormalisableRange<float> linearRange(float start, float end, float interva
     return { start, end, interval, 1.0f, false };
 }
 
-float raw(const juce::AudioProcessorValueTreeState& parameters, const char* id)
+// A host that automates with a non-finite value must not put NaN into the engine: such a value
+// reads as the field's default.
+float raw(const juce::AudioProcessorValueTreeState& parameters, const char* id, float fallback)
 {
-    return parameters.getRawParameterValue(id)->load(std::memory_order_relaxed);
+    const float value = parameters.getRawParameterValue(id)->load(std::memory_order_relaxed);
+    return std::isfinite(value) ? value : fallback;
 }
 } // namespace
 
@@ -104,38 +107,39 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 ParameterSnapshot readParameters(const juce::AudioProcessorValueTreeState& parameters)
 {
     using namespace ParamIDs;
+    const ParameterSnapshot defaults;
     ParameterSnapshot s;
-    s.length = raw(parameters, length);
-    s.pitchOffset = raw(parameters, pitchOffset);
-    s.keytrack = raw(parameters, keytrack) > 0.5f;
-    s.velocity = raw(parameters, velocity);
-    s.oscH2 = raw(parameters, oscH2);
-    s.oscH3 = raw(parameters, oscH3);
-    s.oscH4 = raw(parameters, oscH4);
-    s.oscDrive = raw(parameters, oscDrive);
-    s.oscGain = raw(parameters, oscGain);
-    s.oscPhase = raw(parameters, oscPhase);
-    s.oscOn = raw(parameters, oscOn) > 0.5f;
-    s.clickOn = raw(parameters, clickOn) > 0.5f;
-    s.clickGain = raw(parameters, clickGain);
-    s.clickPitch = raw(parameters, clickPitch);
-    s.clickStart = raw(parameters, clickStart);
-    s.clickLength = raw(parameters, clickLength);
-    s.clickHP = raw(parameters, clickHP);
-    s.clickLP = raw(parameters, clickLP);
+    s.length = raw(parameters, length, defaults.length);
+    s.pitchOffset = raw(parameters, pitchOffset, defaults.pitchOffset);
+    s.keytrack = raw(parameters, keytrack, defaults.keytrack ? 1.0f : 0.0f) > 0.5f;
+    s.velocity = raw(parameters, velocity, defaults.velocity);
+    s.oscH2 = raw(parameters, oscH2, defaults.oscH2);
+    s.oscH3 = raw(parameters, oscH3, defaults.oscH3);
+    s.oscH4 = raw(parameters, oscH4, defaults.oscH4);
+    s.oscDrive = raw(parameters, oscDrive, defaults.oscDrive);
+    s.oscGain = raw(parameters, oscGain, defaults.oscGain);
+    s.oscPhase = raw(parameters, oscPhase, defaults.oscPhase);
+    s.oscOn = raw(parameters, oscOn, defaults.oscOn ? 1.0f : 0.0f) > 0.5f;
+    s.clickOn = raw(parameters, clickOn, defaults.clickOn ? 1.0f : 0.0f) > 0.5f;
+    s.clickGain = raw(parameters, clickGain, defaults.clickGain);
+    s.clickPitch = raw(parameters, clickPitch, defaults.clickPitch);
+    s.clickStart = raw(parameters, clickStart, defaults.clickStart);
+    s.clickLength = raw(parameters, clickLength, defaults.clickLength);
+    s.clickHP = raw(parameters, clickHP, defaults.clickHP);
+    s.clickLP = raw(parameters, clickLP, defaults.clickLP);
     if (s.clickLP <= s.clickHP)
     {
         // A low-pass at or below the high-pass would silence the click: both filters step aside.
         s.clickHP = 20.0f;
         s.clickLP = 20000.0f;
     }
-    s.distType = (int32_t) raw(parameters, distType);
-    s.distAmt = raw(parameters, distAmt);
-    s.distGain = raw(parameters, distGain);
-    s.distHP = raw(parameters, distHP);
-    s.distLP = raw(parameters, distLP);
-    s.eqShape = raw(parameters, eqShape) / 10.0f;
-    s.outGain = raw(parameters, outGain);
+    s.distType = (int32_t) raw(parameters, distType, (float) defaults.distType);
+    s.distAmt = raw(parameters, distAmt, defaults.distAmt);
+    s.distGain = raw(parameters, distGain, defaults.distGain);
+    s.distHP = raw(parameters, distHP, defaults.distHP);
+    s.distLP = raw(parameters, distLP, defaults.distLP);
+    s.eqShape = raw(parameters, eqShape, defaults.eqShape * 10.0f) / 10.0f;
+    s.outGain = raw(parameters, outGain, defaults.outGain);
     return s;
 }
 

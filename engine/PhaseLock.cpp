@@ -5,9 +5,9 @@
 
 namespace
 {
-// Pitch points keep their time in ms when the kick gets shorter, so a point may lie well beyond
-// the end (60 times the length at most through the length range); the sum stops here.
-constexpr float maxIntegratedTime = 64.0f;
+// Pitch points keep their time in ms when the kick gets shorter, so a point may lie beyond the
+// end, but never later than the longest kick lasts; the sum stops there.
+constexpr float longestKickSeconds = 3.0f;
 
 // A locked point counts when it lies after the previous counted locked point (0 at the start).
 template <typename Visit>
@@ -39,6 +39,7 @@ void Envelope::computePhaseLockSegments(float lengthSeconds, double sampleRate,
         samplesPerUnit = 0.0; // a nonsense length or rate integrates nothing
     double carried = 0.0;
     size_t segment = 0;
+    const float maxIntegratedTime = std::max(1.0f, longestKickSeconds / std::max(lengthSeconds, 1.0e-3f));
 
     forEachCountedLock(points, [&](size_t index, int, float prevT) {
         // A span that starts at or after the kick's end cannot be heard, and nor can anything

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -166,4 +167,35 @@ TEST(AllocationCounter, SeesLibraryAndFrameworkAllocations)
     juce::StringArray names;
     names.add(juce::String(counter.allocations()) + " allocations so far, and a few more words");
     EXPECT_GE(counter.allocations(), 2);
+}
+
+// A host that sends NaN or infinity for a parameter must not put it into the sound.
+TEST(HostState, NonFiniteAutomationReadsAsDefaultsAndKeepsTheOutputFinite)
+{
+    for (const float hostile : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        TamberloProcessor processor;
+        processor.prepareToPlay(48000.0, 256);
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost(hostile);
+
+        const auto params = processor.readParameters();
+        for (const float value : { params.length, params.pitchOffset, params.velocity, params.oscGain, params.clickGain,
+                                   params.clickStart, params.clickLength, params.distAmt, params.outGain,
+                                   params.eqShape })
+            EXPECT_TRUE(std::isfinite(value));
+
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 127), 0);
+        OutputCheck check;
+        for (int block = 0; block < 200; ++block)
+        {
+            processor.processBlock(buffer, midi);
+            midi.clear();
+            check.scan(buffer);
+        }
+        EXPECT_EQ(check.nonFinite, 0);
+        EXPECT_GT(buffer.getNumSamples(), 0);
+    }
 }
