@@ -47,20 +47,26 @@ void installImportedTop(TamberloProcessor& processor, const juce::File& file, co
     processor.setStateProperty(StateIDs::importLP, (double) options.splitHz);
     processor.setStateProperty(StateIDs::importMode, (int) options.topMode);
 }
+// Reads at most the first 4 seconds of the file as mono and analyses them; false when either step
+// fails (the analysis then names its failure, a read failure leaves it without one).
+bool readAndAnalyse(TamberloProcessor& processor, const juce::File& file, const AnalysisOptions& options,
+                    KickAnalysis& analysis, juce::String& kickName)
+{
+    juce::AudioBuffer<float> mono;
+    double sampleRate = 44100.0;
+    if (!processor.loadAudioFileMono(file, mono, sampleRate, kickName))
+        return false;
+    analyseKick(analysis, mono, sampleRate, options);
+    return analysis.ok;
+}
 } // namespace
 
 juce::String TamberloProcessor::importKickFile(const juce::File& file, const AnalysisOptions& options)
 {
-    juce::AudioBuffer<float> mono;
-    double sampleRate = 44100.0;
-    juce::String name;
-    if (!loadAudioFileMono(file, mono, sampleRate, name))
-        return unreadableAudioMessage;
-
     KickAnalysis analysis;
-    analyseKick(analysis, mono, sampleRate, options);
-    if (!analysis.ok)
-        return analysis.error;
+    juce::String name;
+    if (!readAndAnalyse(*this, file, options, analysis, name))
+        return analysis.error.isNotEmpty() ? analysis.error : juce::String(unreadableAudioMessage);
 
     pushUndoSnapshot();
     const float lengthMs = clampImportedLength(analysis.lengthMs);
@@ -101,15 +107,10 @@ bool TamberloProcessor::rebuildImportedTop(const juce::File& kickFile, float spl
     if (!kickFile.existsAsFile())
         return false;
 
-    juce::AudioBuffer<float> mono;
-    double sampleRate = 44100.0;
-    juce::String name;
-    if (!loadAudioFileMono(kickFile, mono, sampleRate, name))
-        return false;
-
     KickAnalysis analysis;
-    analyseKick(analysis, mono, sampleRate, { splitHz, topMode, importMaxSeconds });
-    if (!analysis.ok || analysis.top.getNumSamples() < 1)
+    juce::String name;
+    if (!readAndAnalyse(*this, kickFile, { splitHz, topMode, importMaxSeconds }, analysis, name)
+        || analysis.top.getNumSamples() < 1)
         return false;
 
     storeClickState(makeTopClick(analysis, name), {});

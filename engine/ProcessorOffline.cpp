@@ -1,9 +1,10 @@
 #include "engine/TamberloProcessor.h"
 
+#include "engine/AudioFileWriting.h"
+
 namespace
 {
 constexpr int exportBitDepth = 24;
-constexpr int exportStreamBufferBytes = 16384;
 
 juce::File exportFolder()
 {
@@ -17,29 +18,6 @@ juce::String exportFileName()
            + ".wav";
 }
 
-// Writes the samples through a temporary sibling that replaces the target only once it is
-// complete, so an existing file of that name is replaced, never appended to, and a failed write
-// leaves no partial file behind.
-bool writeMonoWav(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
-{
-    juce::TemporaryFile temp(file);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(temp.getFile(), exportStreamBufferBytes);
-        if (!stream->openedOk())
-            return false;
-        std::unique_ptr<juce::AudioFormatWriter> writer(juce::WavAudioFormat().createWriterFor(
-            stream.get(), sampleRate, 1, exportBitDepth, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release(); // the writer owns the stream now
-        if (!writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()))
-            return false;
-    }
-    const auto dataBytes = (juce::int64) samples.getNumSamples() * (exportBitDepth / 8);
-    if (temp.getFile().getSize() < dataBytes)
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 juce::File TamberloProcessor::exportWavToTemp(float velocity)
@@ -51,7 +29,8 @@ juce::File TamberloProcessor::exportWavToTemp(float velocity)
     if (!folder.createDirectory())
         return {};
     const auto file = folder.getChildFile(exportFileName());
-    if (!writeMonoWav(file, rendered, getPreparedSampleRate()))
+    juce::WavAudioFormat wav;
+    if (!writeAudioFile(wav, file, rendered, getPreparedSampleRate(), exportBitDepth))
         return {};
     return file;
 }

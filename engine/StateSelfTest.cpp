@@ -1,5 +1,6 @@
 #include "engine/StateSelfTest.h"
 
+#include "engine/AudioFileWriting.h"
 #include "engine/Presets.h"
 #include "engine/TamberloProcessor.h"
 
@@ -61,19 +62,11 @@ juce::String kiloBytes(const juce::MemoryBlock& block) { return juce::String((in
 // A 2000-sample decaying sine at 44100 Hz, written as a 24-bit mono WAV.
 bool writeTestClick(const juce::File& file)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file, 16384);
-    if (!stream->openedOk())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 1, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
     juce::AudioBuffer<float> click(1, 2000);
     for (int i = 0; i < click.getNumSamples(); ++i)
         click.setSample(0, i, std::sin(0.3f * (float) i) * 0.8f * std::exp(-(float) i / 400.0f));
-    return writer->writeFromAudioSampleBuffer(click, 0, click.getNumSamples());
+    juce::WavAudioFormat wav;
+    return writeAudioFile(wav, file, click, 44100.0, 24);
 }
 
 std::unique_ptr<TamberloProcessor> makePreparedProcessor()

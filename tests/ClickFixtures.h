@@ -2,6 +2,7 @@
 
 // Small audio fixtures for the click tests, written into the process's scratch folder.
 
+#include "engine/AudioFileWriting.h"
 #include "engine/ClickSample.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -46,22 +47,6 @@ inline std::shared_ptr<ClickSample> makeClick(int numSamples, float peak, double
     click->sampleRate = rate;
     click->name = name;
     return click;
-}
-
-// Writes the buffer with the framework's writer of that format; false when it cannot.
-inline bool writeAudioFile(juce::AudioFormat& format, const juce::File& file,
-                           const juce::AudioBuffer<float>& buffer, double rate, int bits)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        format.createWriterFor(stream.get(), rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
 }
 
 inline juce::MemoryBlock fileBytes(const juce::File& file)

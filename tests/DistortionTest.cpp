@@ -11,14 +11,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-ParameterSnapshot plainParams()
-{
-    ParameterSnapshot p;
-    p.velocity = 0.0f;
-    p.outGain = 0.0f;
-    return p;
-}
-
 std::vector<float> renderKickWith(const ParameterSnapshot& params, const EnvelopeSet& set, int numSamples = 6000,
                                   std::vector<NoteEvent> notes = { { 0 } })
 {

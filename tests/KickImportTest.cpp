@@ -1,3 +1,4 @@
+#include "engine/AudioFileWriting.h"
 #include "engine/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
 #include "tests/TestHelpers.h"
@@ -24,20 +25,12 @@ juce::File scratchFolder()
 juce::File writeWav(const juce::String& name, const std::vector<std::vector<float>>& channels, double rate)
 {
     auto file = scratchFolder().getChildFile(name);
-    file.deleteFile();
     juce::AudioBuffer<float> buffer((int) channels.size(), (int) channels.front().size());
     for (size_t c = 0; c < channels.size(); ++c)
         std::copy(channels[c].begin(), channels[c].end(), buffer.getWritePointer((int) c));
 
     juce::WavAudioFormat wav;
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), rate, (unsigned int) channels.size(), 32, {}, 0));
-    EXPECT_NE(writer, nullptr);
-    if (writer == nullptr)
-        return file;
-    stream.release();
-    writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    EXPECT_TRUE(writeAudioFile(wav, file, buffer, rate, 32));
     return file;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/AudioFileWriting.h"
 #include "engine/StateSelfTest.h"
 #include "tests/SyntheticKick.h"
 
@@ -13,12 +14,8 @@ juce::File writeKickFile(const juce::File& file)
     recipe.sampleRate = 44100.0;
     recipe.seconds = 0.8;
     const auto samples = synthetic_kick::toBuffer(synthetic_kick::render(recipe));
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), recipe.sampleRate, 1, 24, {}, 0));
-    stream.release();
-    writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE(writeAudioFile(wav, file, samples, recipe.sampleRate, 24));
     return file;
 }
 

@@ -11,15 +11,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-// Unit velocity factor and output gain, so samples are the voice itself.
-ParameterSnapshot plainParams()
-{
-    ParameterSnapshot p;
-    p.velocity = 0.0f;
-    p.outGain = 0.0f;
-    return p;
-}
-
 // A body-only kick on one steady pitch at full level.
 EnvelopeSet steadySet(float hz)
 {

@@ -10,6 +10,15 @@
 
 namespace testing_helpers
 {
+// Unit velocity factor and output gain, so that rendered samples are the voice itself.
+inline ParameterSnapshot plainParams()
+{
+    ParameterSnapshot p;
+    p.velocity = 0.0f;
+    p.outGain = 0.0f;
+    return p;
+}
+
 // A mono buffer rendered by an engine in blocks of the given size, with one note-on at sample 0
 // (the engine's de-click delay included).
 std::vector<float> renderKick(SynthEngine& engine, int numSamples, int blockSize, const ParameterSnapshot& params,

@@ -2,6 +2,7 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
+#include "engine/AudioFileWriting.h"
 #include "engine/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,11 @@ private:
 
 juce::File writeClickFile(const juce::File& file)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 1, 24, {}, 0));
-    stream.release();
     juce::AudioBuffer<float> click(1, 800);
     for (int i = 0; i < click.getNumSamples(); ++i)
         click.setSample(0, i, std::sin(0.2f * (float) i) * std::exp(-(float) i / 200.0f));
-    writer->writeFromAudioSampleBuffer(click, 0, click.getNumSamples());
+    juce::WavAudioFormat wav;
+    writeAudioFile(wav, file, click, 44100.0, 24);
     return file;
 }
 
