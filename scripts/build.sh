@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds everything (the VST3 bundle, the standalone program, tests, benchmarks)
-# into build/ (or the folder given as the first argument). JUCE is compiled once, through ccache.
+# into build/ (or the folder given as the first argument; further arguments go to CMake). JUCE is
+# compiled once, through ccache. VELLMOR_BUILD_TARGETS limits the build to the targets it names.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,4 +13,5 @@ export CCACHE_SLOPPINESS="time_macros,pch_defines,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
-cmake --build "$build"
+# shellcheck disable=SC2086
+cmake --build "$build" ${VELLMOR_BUILD_TARGETS:+--target $VELLMOR_BUILD_TARGETS}

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build-fuzz"
 
-CC=clang CXX=clang++ "$root/scripts/build.sh" "$build" -DVELLMOR_FUZZ=ON -DVELLMOR_BUILD_TESTS=OFF \
+targets="VellmorFuzzSeeds $(cd "$root/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')"
+CC=clang CXX=clang++ VELLMOR_BUILD_TARGETS="$targets" "$root/scripts/build.sh" "$build" -DVELLMOR_FUZZ=ON -DVELLMOR_BUILD_TESTS=OFF \
     -DVELLMOR_BUILD_BENCHMARKS=OFF
 
 work="$build/fuzz-run"

@@ -22,12 +22,12 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 
 section "AddressSanitizer and UndefinedBehaviorSanitizer"
-"$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
+VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 section "ThreadSanitizer"
-"$root/scripts/build.sh" "$root/build-tsan" -DVELLMOR_SANITIZE=thread
+VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-tsan" -DVELLMOR_SANITIZE=thread
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R 'ThreadStress'
 
