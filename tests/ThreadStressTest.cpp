@@ -140,7 +140,7 @@ TEST(ThreadStress, StateSavedOnAnotherThreadWhileTheMessageThreadEdits)
     {
         processor.setParameterValue(ParamIDs::outGain, random.nextFloat() * 10.0f - 20.0f);
         processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
-        processor.parameters.state.setProperty("guiScale", 0.5 + random.nextFloat(), nullptr);
+        processor.setStateProperty("guiScale", 0.5 + random.nextFloat());
         pumpMessages();
     }
     running = false;
