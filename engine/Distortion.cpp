@@ -23,25 +23,38 @@ std::array<float, 6> highShelfCoefficients(double sampleRate, float frequency, f
 }
 } // namespace
 
-float distortSample(float x, int type, float amount)
+BandShaper::BandShaper(int shaperType, float amount)
+    : type(shaperType),
+      k(40.0f * amount * amount + 1.0f),
+      foldGain(1.0f + 6.0f * amount)
 {
-    const float k = 40.0f * amount * amount + 1.0f;
+    switch (type)
+    {
+        case (int) DistortionType::Soft: normaliser = std::tanh(std::min(k, 4.0f)); break;
+        case (int) DistortionType::Hard: normaliser = std::min(k, 3.0f); break;
+        case (int) DistortionType::Tube: normaliser = 1.0f - std::exp(-std::min(k, 3.0f)); break;
+        default: normaliser = 1.0f; break;
+    }
+}
+
+float BandShaper::operator()(float x) const
+{
     switch (type)
     {
         case (int) DistortionType::Soft:
-            return std::tanh(k * x) / std::tanh(std::min(k, 4.0f));
+            return std::tanh(k * x) / normaliser;
         case (int) DistortionType::Hard:
-            return std::clamp(k * x, -1.0f, 1.0f) / std::min(k, 3.0f);
+            return std::clamp(k * x, -1.0f, 1.0f) / normaliser;
         case (int) DistortionType::Tube:
         {
             const float y = k * x;
             const float shaped = y >= 0.0f ? 1.0f - std::exp(-y) : std::exp(0.7f * y) - 1.0f;
-            return shaped / (1.0f - std::exp(-std::min(k, 3.0f)));
+            return shaped / normaliser;
         }
         case (int) DistortionType::Fold:
         {
             // A triangle of the input: rises from -1 to 1 and falls back every 4 units.
-            float h = std::fmod((1.0f + 6.0f * amount) * x + 1.0f, 4.0f);
+            float h = std::fmod(foldGain * x + 1.0f, 4.0f);
             if (h < 0.0f)
                 h += 4.0f;
             return h < 2.0f ? h - 1.0f : 3.0f - h;
@@ -49,6 +62,11 @@ float distortSample(float x, int type, float amount)
         default:
             return x;
     }
+}
+
+float distortSample(float x, int type, float amount)
+{
+    return BandShaper(type, amount)(x);
 }
 
 juce::dsp::IIR::Coefficients<float>::Ptr makeHighShelf(double sampleRate, float frequency, float gainDb,
@@ -121,6 +139,7 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
     const float gain = params.distGain > -100.0f ? std::pow(10.0f, params.distGain / 20.0f) : 0.0f;
     const double lengthSeconds = std::max(params.length * 0.001f, 0.01f);
     const bool distort = params.distType > 0;
+    const BandShaper shaper(params.distType, params.distAmt);
 
     juce::dsp::AudioBlock<float> span = juce::dsp::AudioBlock<float>(workBuffer).getSubBlock(
         (size_t) start, (size_t) (end - start));
@@ -143,7 +162,7 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
                 band = bandHighPass.processSample(0, band);
             if (lowPassOn)
                 band = bandLowPass.processSample(0, band);
-            value += (gain * distortSample(band, params.distType, params.distAmt) - band) * mix;
+            value += (gain * shaper(band) - band) * mix;
         }
         if (shapeActive)
             value = shapeFilter.processSample(value);

@@ -47,17 +47,29 @@ float Envelope::segmentValue(size_t i, float x) const
     return y0 + curveShape(u, k) * (y1 - y0);
 }
 
+EnvelopeReader::EnvelopeReader(const Envelope& envelope) : env(envelope), pitch(envelope.isPitch())
+{
+    if (!env.points.empty())
+    {
+        pastEndPossible = true;
+        firstTime = env.points.front().t;
+        lastTime = env.points.back().t;
+        lastValue = env.points.back().v;
+    }
+}
+
 void EnvelopeReader::enterSegment(size_t i)
 {
-    const auto& p0 = env.points[i];
-    const auto& p1 = env.points[i + 1];
+    const auto& pts = env.points;
+    const auto& p0 = pts[i];
+    const auto& p1 = pts[i + 1];
     segment = i;
     haveSegment = true;
     t0 = p0.t;
     span = std::max(p1.t - p0.t, 1.0e-6f);
     float y1 = p1.v;
     y0 = p0.v;
-    if (env.isPitch())
+    if (pitch)
     {
         y0 = std::log(std::max(y0, 1.0f));
         y1 = std::log(std::max(y1, 1.0f));
@@ -67,9 +79,20 @@ void EnvelopeReader::enterSegment(size_t i)
         k = -k;
     dy = y1 - y0;
     shapeDenominator = std::exp(k) - 1.0f;
+
+    // y0 + shaped * 0 is y0 exactly, whatever the shape.
+    flat = dy == 0.0f;
+    flatValue = pitch ? std::exp(y0) : y0;
+
+    // A scan finds this segment for t_i < x <= t_i+1, but the last point's own time reads the
+    // point itself.
+    const bool endsAtLastPoint = i + 2 == pts.size();
+    segmentStart = std::max(p0.t, pts.front().t);
+    segmentEnd = p1.t;
+    segmentEndIncluded = !endsAtLastPoint;
 }
 
-float EnvelopeReader::read(float x)
+float EnvelopeReader::readSearching(float x)
 {
     const auto& pts = env.points;
     if (pts.empty())
@@ -85,12 +108,7 @@ float EnvelopeReader::read(float x)
     const size_t i = findSegment(pts, x, from);
     if (!haveSegment || i != segment)
         enterSegment(i);
-
-    // The same arithmetic as segmentValue and curveShape, with the segment's constants kept.
-    const float u = std::clamp((x - t0) / span, 0.0f, 1.0f);
-    const float shaped = std::abs(k) < straightLimit ? u : (std::exp(u * k) - 1.0f) / shapeDenominator;
-    const float y = y0 + shaped * dy;
-    return env.isPitch() ? std::exp(y) : y;
+    return evaluate(x);
 }
 
 float Envelope::valueAt(float x) const

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace juce
@@ -119,16 +122,46 @@ struct EnvelopeSet
 class EnvelopeReader
 {
 public:
-    explicit EnvelopeReader(const Envelope& envelope) : env(envelope) {}
-    float read(float x);
+    explicit EnvelopeReader(const Envelope& envelope);
+
+    float read(float x)
+    {
+        // Inside the segment of the previous read, or past the last point: no search.
+        if (x > segmentStart && (x < segmentEnd || (x == segmentEnd && segmentEndIncluded)))
+            return evaluate(x);
+        if (pastEndPossible && x > firstTime && x >= lastTime)
+            return lastValue;
+        return readSearching(x);
+    }
 
 private:
+    float readSearching(float x);
     void enterSegment(size_t i);
 
+    float evaluate(float x) const
+    {
+        if (flat)
+            return flatValue;
+        const float u = std::clamp((x - t0) / span, 0.0f, 1.0f);
+        const float shaped = std::abs(k) < 1.0e-4f ? u : (std::exp(u * k) - 1.0f) / shapeDenominator;
+        const float y = y0 + shaped * dy;
+        return pitch ? std::exp(y) : y;
+    }
+
     const Envelope& env;
+    const bool pitch;
+    bool pastEndPossible = false;
+    float firstTime = 0.0f, lastTime = 0.0f, lastValue = 0.0f;
+
     size_t segment = 0;
     bool haveSegment = false;
+    // Times for which the cached segment is the one a scan from the start would find.
+    float segmentStart = std::numeric_limits<float>::infinity();
+    float segmentEnd = 0.0f;
+    bool segmentEndIncluded = false;
     float t0 = 0.0f, span = 1.0f, y0 = 0.0f, dy = 0.0f, k = 0.0f, shapeDenominator = 1.0f;
+    bool flat = false;
+    float flatValue = 0.0f;
 };
 
 // Rate of the first phase-lock segment with start <= tn < end, 0 when there is none. `segment`

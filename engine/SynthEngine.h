@@ -15,6 +15,18 @@ inline constexpr int baseNote = 36;
 // The shaper of one band sample for the given distortion type and amount 0..1.
 float distortSample(float x, int type, float amount);
 
+// distortSample with its per-amount constants worked out once, for a span of samples.
+class BandShaper
+{
+public:
+    BandShaper(int shaperType, float amount);
+    float operator()(float x) const;
+
+private:
+    int type;
+    float k, foldGain, normaliser = 1.0f;
+};
+
 // A second-order high shelf described by its shelf slope (the cookbook's S).
 juce::dsp::IIR::Coefficients<float>::Ptr makeHighShelf(double sampleRate, float frequency, float gainDb,
                                                        float slope);
