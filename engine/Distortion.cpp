@@ -148,15 +148,20 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
     const double ratio = m / (double) std::max(end - start, 1);
     auto* x = up.getChannelPointer(0);
     EnvelopeReader mixCurve(envelopes.dist);
+    float constantMix = 0.0f;
+    const bool mixIsConstant = envelopes.dist.isConstant(constantMix);
 
     for (int j = 0; j < m; ++j)
     {
         float value = x[j];
         if (distort)
         {
-            const double seconds = (j / ratio + start) / sampleRate + blockStartTime;
-            const float tn = std::clamp((float) (seconds / lengthSeconds), 0.0f, 1.0f);
-            const float mix = mixCurve.read(tn);
+            float mix = constantMix;
+            if (!mixIsConstant)
+            {
+                const double seconds = (j / ratio + start) / sampleRate + blockStartTime;
+                mix = mixCurve.read(std::clamp((float) (seconds / lengthSeconds), 0.0f, 1.0f));
+            }
             float band = value;
             if (highPassOn)
                 band = bandHighPass.processSample(0, band);

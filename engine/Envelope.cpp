@@ -215,6 +215,18 @@ float Envelope::peak() const
     return result;
 }
 
+bool Envelope::isConstant(float& value) const
+{
+    // On a pitch curve a value below 1 Hz reads differently inside segments and outside them.
+    if (isPitch())
+        return false;
+    value = points.empty() ? emptyValue(*this) : points.front().v;
+    for (const auto& p : points)
+        if (p.v != value)
+            return false;
+    return true;
+}
+
 void Envelope::rescaleToPeak(float x)
 {
     if (points.empty())

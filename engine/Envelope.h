@@ -84,6 +84,10 @@ struct Envelope
     // Largest v, at least 0.
     float peak() const;
 
+    // True when valueAt gives the same value at every time (an amp curve whose points all share
+    // one value, or an empty one); the value in `value`.
+    bool isConstant(float& value) const;
+
     void sortByTime();
 
     // Phase locks: see PhaseLock.cpp.

@@ -319,3 +319,35 @@ TEST(Envelope, RescaleToPeak)
     none.rescaleToPeak(0.5f);
     EXPECT_TRUE(none.points.empty());
 }
+
+TEST(Envelope, ConstantCurvesReadTheirOneValueEverywhere)
+{
+    struct Case
+    {
+        Envelope curve;
+        bool constant;
+        float value;
+    };
+    Envelope empty;
+    Envelope flatPitch = makeDefaultPitchEnvelope();
+    for (auto& p : flatPitch.points)
+        p.v = 0.5f; // below 1 Hz: reads 1 Hz inside segments, so not constant
+    auto curvedButFlat = makeFlatEnvelope(0.7f);
+    curvedButFlat.points[0].c = 0.9f;
+    curvedButFlat.insertPoint(0.3f);
+    const Case cases[] = { { empty, true, 0.0f },
+                           { makeFlatEnvelope(1.0f), true, 1.0f },
+                           { curvedButFlat, true, 0.7f },
+                           { makeDefaultAmpEnvelope(), false, 0.0f },
+                           { flatPitch, false, 0.0f } };
+    for (const auto& c : cases)
+    {
+        float value = -1.0f;
+        ASSERT_EQ(c.curve.isConstant(value), c.constant);
+        if (!c.constant)
+            continue;
+        EXPECT_EQ(value, c.value);
+        for (float x = -0.1f; x < 1.1f; x += 0.01f)
+            EXPECT_EQ(c.curve.valueAt(x), value) << x;
+    }
+}
