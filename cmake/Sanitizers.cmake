@@ -14,7 +14,7 @@ if(VELLMOR_FUZZ)
 endif()
 
 if(VELLMOR_SANITIZE)
-    add_compile_options(-fsanitize=${VELLMOR_SANITIZE} -fno-omit-frame-pointer -g)
+    add_compile_options(-fsanitize=${VELLMOR_SANITIZE} -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=${VELLMOR_SANITIZE})
     if(VELLMOR_SANITIZE MATCHES "undefined")
         # An undefined-behaviour report fails the run instead of scrolling past.

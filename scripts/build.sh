@@ -10,6 +10,8 @@ shift || true
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="time_macros,pch_defines,include_file_mtime,include_file_ctime"
+# Sanitizer builds carry line tables; the folder they were built in must not split the cache.
+export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
