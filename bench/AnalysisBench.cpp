@@ -1,3 +1,4 @@
+#include "bench/KickRenderLoop.h"
 #include "engine/KickAnalysis.h"
 #include "engine/SynthEngine.h"
 #include "tests/SyntheticKick.h"
@@ -69,31 +70,10 @@ void analyse(benchmark::State& state, const synthetic_kick::Recipe& recipe, cons
     state.counters["lengthMs"] = analysis.lengthMs;
 }
 
-// Renders the whole imported kick, note-on to end, in host-sized blocks; reports seconds of audio
-// per second of CPU as "realtime".
+// Renders the whole imported kick, note-on to end, in host-sized blocks.
 void render(benchmark::State& state, const ImportedKick& kick)
 {
-    SynthEngine engine;
-    engine.prepare(analysisRate, renderBlock);
-    engine.setClickSample(kick.click);
-    juce::AudioBuffer<float> block(2, renderBlock);
-    const int kickSamples = (int) ((kick.params.length * 0.001 + 0.05) * analysisRate);
-    juce::MidiBuffer noteOn;
-    noteOn.addEvent(juce::MidiMessage::noteOn(1, baseNote, (juce::uint8) 127), 0);
-    const juce::MidiBuffer none;
-
-    int64_t samples = 0;
-    for (auto _ : state)
-    {
-        for (int done = 0; done < kickSamples; done += renderBlock)
-        {
-            engine.render(block, done == 0 ? noteOn : none, kick.params, kick.envelopes);
-            benchmark::DoNotOptimize(block.getReadPointer(0));
-        }
-        samples += kickSamples;
-    }
-    state.counters["realtime"] =
-        benchmark::Counter((double) samples / analysisRate, benchmark::Counter::kIsRate);
+    bench::renderKicks(state, kick.params, kick.envelopes, kick.click, analysisRate, renderBlock);
     state.counters["locked"] = (double) kick.lockedPoints;
 }
 

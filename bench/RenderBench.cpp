@@ -1,3 +1,4 @@
+#include "bench/KickRenderLoop.h"
 #include "engine/SynthEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -7,35 +8,10 @@
 namespace
 {
 constexpr double benchRate = 48000.0;
-constexpr int benchBlock = 512;
 
-// Renders whole kicks, note-on to end, in host-sized blocks; reports seconds of audio per second
-// of CPU as "realtime" and the cost of one sample.
 void renderKicks(benchmark::State& state, const ParameterSnapshot& params, const EnvelopeSet& envelopes)
 {
-    SynthEngine engine;
-    engine.prepare(benchRate, benchBlock);
-    engine.setClickSample(generateBuiltInClick());
-    juce::AudioBuffer<float> block(2, benchBlock);
-    const int kickSamples = (int) ((params.length * 0.001 + 0.05) * benchRate);
-    juce::MidiBuffer noteOn;
-    noteOn.addEvent(juce::MidiMessage::noteOn(1, baseNote, (juce::uint8) 127), 0);
-    const juce::MidiBuffer none;
-
-    int64_t samples = 0;
-    for (auto _ : state)
-    {
-        for (int done = 0; done < kickSamples; done += benchBlock)
-        {
-            engine.render(block, done == 0 ? noteOn : none, params, envelopes);
-            benchmark::DoNotOptimize(block.getReadPointer(0));
-        }
-        samples += kickSamples;
-    }
-    state.counters["realtime"] = benchmark::Counter((double) samples / benchRate, benchmark::Counter::kIsRate);
-    // Seconds per sample; the report prints it with its prefix (ns).
-    state.counters["per_sample"] = benchmark::Counter((double) samples,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::renderKicks(state, params, envelopes, generateBuiltInClick(), benchRate);
 }
 
 void BM_DefaultKick(benchmark::State& state)
@@ -91,10 +67,7 @@ void BM_BareSineOscillator(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         samples += kickSamples;
     }
-    state.counters["realtime"] = benchmark::Counter((double) samples / benchRate, benchmark::Counter::kIsRate);
-    // Seconds per sample; the report prints it with its prefix (ns).
-    state.counters["per_sample"] = benchmark::Counter((double) samples,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::reportRate(state, samples, benchRate);
 }
 BENCHMARK(BM_BareSineOscillator)->Unit(benchmark::kMillisecond);
 } // namespace
