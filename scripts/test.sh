@@ -13,23 +13,40 @@ jobs="$(nproc)"
 
 section() { printf '\n==== %s ====\n' "$*"; }
 
+# Every stage stops the script on its first failure; the passes are added up for the last line.
+passed=0
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+count_ctest() {
+    local n
+    n="$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)"
+    passed=$((passed + ${n:-0}))
+}
+
 section "Build and test"
 "$root/scripts/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" | tee "$log"
+count_ctest
 
 if [ "${1:-}" = "--quick" ]; then
+    printf '\n%d passed, 0 failed\n' "$passed"
     exit 0
 fi
 
 section "AddressSanitizer and UndefinedBehaviorSanitizer"
 VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" | tee "$log"
+count_ctest
 
 section "ThreadSanitizer"
 VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-tsan" -DVELLMOR_SANITIZE=thread
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R 'ThreadStress'
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R 'ThreadStress' | tee "$log"
+count_ctest
 
 section "Fuzzing"
-"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" | tee "$log"
+passed=$((passed + $(grep -c ' executions$' "$log" || true)))
+
+printf '\n%d passed, 0 failed\n' "$passed"
