@@ -249,6 +249,7 @@ void SynthEngine::renderVoice(float* out, int count, const ParameterSnapshot& pa
     const double clickStep = playSample ? std::pow(2.0, params.clickPitch / 12.0) * (click->sampleRate / sampleRate)
                                         : 1.0;
     const float velocityFactor = 1.0f - (1.0f - noteVelocity) * params.velocity;
+    const float driveNormaliser = params.oscDrive > 0.0f ? std::tanh(1.0f + 12.0f * params.oscDrive) : 1.0f;
     const double maxFrequency = nyquistGuard(sampleRate);
     const bool clickHighPassOn = params.clickHP > 21.0f;
     const bool clickLowPassOn = params.clickLP < 19900.0f;
@@ -272,7 +273,7 @@ void SynthEngine::renderVoice(float* out, int count, const ParameterSnapshot& pa
             const float lockRate = phaseLockRateAt(envelopes.phaseLocks, tn, lockSegment);
             const float f = (pitch.read(tn) + lockRate) * transpose;
             const double frequency = f < 1.0f ? 1.0 : std::min(maxFrequency, (double) f);
-            body = oscillatorSample(frequency, harm.read(tn), params) * amp.read(tn) * oscLevel;
+            body = oscillatorSample(frequency, harm.read(tn), params, driveNormaliser) * amp.read(tn) * oscLevel;
         }
 
         float clickValue = 0.0f;
@@ -315,7 +316,8 @@ void SynthEngine::renderVoice(float* out, int count, const ParameterSnapshot& pa
     }
 }
 
-float SynthEngine::oscillatorSample(double frequency, float harmonicsAmount, const ParameterSnapshot& params)
+float SynthEngine::oscillatorSample(double frequency, float harmonicsAmount, const ParameterSnapshot& params,
+                                    float driveNormaliser)
 {
     float y = std::sin((float) phase * twoPi);
     if (harmonicsAmount > 0.0f)
@@ -336,7 +338,7 @@ float SynthEngine::oscillatorSample(double frequency, float harmonicsAmount, con
     if (params.oscDrive > 0.0f)
     {
         const float drive = 1.0f + 12.0f * params.oscDrive;
-        y = std::tanh(drive * y) / std::tanh(drive);
+        y = std::tanh(drive * y) / driveNormaliser;
     }
     phase += frequency / sampleRate;
     phase -= std::floor(phase);

@@ -75,7 +75,9 @@ private:
     void startNote(int pos, int note, int velocityByte, const ParameterSnapshot& params);
     void fadeOutBeforeRetrigger(int pos);
     void renderVoice(float* out, int count, const ParameterSnapshot& params, const EnvelopeSet& envelopes);
-    float oscillatorSample(double frequency, float harmonicsAmount, const ParameterSnapshot& params);
+    // driveNormaliser: tanh of the drive gain, the same for the whole call of renderVoice.
+    float oscillatorSample(double frequency, float harmonicsAmount, const ParameterSnapshot& params,
+                           float driveNormaliser);
     void updateShapeFilter(const ParameterSnapshot& params);
     void processSpans(int numSamples, const ParameterSnapshot& params, const EnvelopeSet& envelopes);
     void processBandDistortion(int start, int end, const ParameterSnapshot& params, const EnvelopeSet& envelopes);
