@@ -136,8 +136,8 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
 
     const bool highPassOn = params.distHP > 21.0f;
     const bool lowPassOn = params.distLP < 19900.0f;
-    const float gain = params.distGain > -100.0f ? std::pow(10.0f, params.distGain / 20.0f) : 0.0f;
-    const double lengthSeconds = std::max(params.length * 0.001f, 0.01f);
+    const float gain = gainFromDb(params.distGain);
+    const double lengthSeconds = kickLengthSeconds(params);
     const bool distort = params.distType > 0;
     const BandShaper shaper(params.distType, params.distAmt);
 

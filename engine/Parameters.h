@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
+
 // The 27 automatable parameters and the plain record the engine reads them into.
 
 namespace ParamIDs
@@ -72,6 +75,18 @@ struct ParameterSnapshot
     float eqShape = 0.0f; // the "eqShape" parameter divided by 10: -1..1
     float outGain = -2.0f;
 };
+
+// The kick's length in seconds as the engine plays it: never below 10 ms.
+inline float kickLengthSeconds(const ParameterSnapshot& params)
+{
+    return std::max(params.length * 0.001f, 0.01f);
+}
+
+// A gain in dB as a factor; -100 dB or less is silence.
+inline float gainFromDb(float db)
+{
+    return db > -100.0f ? std::pow(10.0f, db / 20.0f) : 0.0f;
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

@@ -164,35 +164,25 @@ private:
         if (quote != '"' && quote != '\'')
             return false;
         ++p;
-        for (;;)
-        {
-            const char c = *p;
-            if (c == quote)
-            {
-                ++p;
-                return true;
-            }
-            if (c == 0 || c == '<')
-                return false;
-            if (c == '&')
-            {
-                if (!scanReference())
-                    return false;
-                continue;
-            }
-            ++p;
-        }
+        if (!scanCharactersUntil(quote))
+            return false;
+        ++p;
+        return true;
     }
 
     // Character data up to the next '<'.
-    bool scanText()
+    bool scanText() { return scanCharactersUntil('<'); }
+
+    // Characters and references up to `end`, which is left unread; a '<' inside a value or the
+    // end of the text fails.
+    bool scanCharactersUntil(char end)
     {
         for (;;)
         {
             const char c = *p;
-            if (c == '<')
+            if (c == end)
                 return true;
-            if (c == 0)
+            if (c == 0 || c == '<')
                 return false;
             if (c == '&')
             {

@@ -8,11 +8,10 @@ namespace
 constexpr double noiseBurstSeconds = 0.03;
 constexpr juce::int64 noiseSeed = 12345;
 constexpr float harmonicsMix = 0.6f;
-constexpr float silenceDb = -100.0f;
 constexpr float twoPi = 6.2831855f;
 constexpr int maxRememberedNoteOns = 8;
 
-float levelFromDb(bool on, float db) { return on && db > silenceDb ? std::pow(10.0f, db / 20.0f) : 0.0f; }
+float levelFromDb(bool on, float db) { return on ? gainFromDb(db) : 0.0f; }
 
 // The engine's base-rate limit for body frequencies and filter cut-offs.
 double nyquistGuard(double rate) { return 0.45 * rate; }
@@ -151,7 +150,7 @@ void SynthEngine::renderSection(juce::AudioBuffer<float>& out, int startSample, 
     if (params.distType > 0 || shapeActive)
         processSpans(n, params, envelopes);
 
-    const float gain = params.outGain > silenceDb ? std::pow(10.0f, params.outGain / 20.0f) : 0.0f;
+    const float gain = gainFromDb(params.outGain);
     juce::FloatVectorOperations::multiply(work, gain, n);
 
     blockStartTime += n / sampleRate;
@@ -235,7 +234,7 @@ void SynthEngine::updateClickFilters(const ParameterSnapshot& params)
 void SynthEngine::renderVoice(float* out, int count, const ParameterSnapshot& params,
                               const EnvelopeSet& envelopes)
 {
-    const float lengthSeconds = std::max(params.length * 0.001f, 0.01f);
+    const float lengthSeconds = kickLengthSeconds(params);
     const int keyOffset = params.keytrack ? noteNumber - baseNote : 0;
     const float transpose = std::pow(2.0f, ((float) keyOffset + params.pitchOffset) / 12.0f);
     const float oscLevel = levelFromDb(params.oscOn, params.oscGain);

@@ -12,8 +12,6 @@ const char* const listenedParameters[] = { ParamIDs::length, ParamIDs::pitchOffs
 constexpr float peakTolerance = 0.0001f;
 constexpr float lengthTolerance = 0.01f;
 constexpr float minRescaledTime = 0.0005f;
-
-float lengthSecondsFor(const ParameterSnapshot& params) { return std::max(params.length * 0.001f, 0.01f); }
 } // namespace
 
 TamberloProcessor::TamberloProcessor()
@@ -109,15 +107,15 @@ void TamberloProcessor::renderLiveBlock(juce::AudioBuffer<float>& buffer, const 
         return; // not prepared: silence
 
     // A host may deliver more samples than it announced; those blocks are rendered in pieces
-    // that fit the engine's buffers.
-    for (int start = 0; start < total || start == 0; start += piece)
+    // that fit the engine's buffers. An empty block is one empty piece, so its notes still start.
+    int start = 0;
+    do
     {
         const int count = std::min(piece, total - start);
         liveEngine.renderSection(buffer, start, count, midi, previewNotes, start == 0, start + count >= total,
                                  params, *audioEnvelopes);
-        if (start + count >= total)
-            break;
-    }
+        start += count;
+    } while (start < total);
 }
 
 bool TamberloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -149,7 +147,7 @@ void TamberloProcessor::setEnvelopes(EnvelopeSet set)
     float harmPeak = 0.0f, distPeak = 0.0f;
     {
         const juce::ScopedLock publishing(publishLock);
-        const float lengthSeconds = lengthSecondsFor(readParameters());
+        const float lengthSeconds = kickLengthSeconds(readParameters());
         set.pitch.computePhaseLockSegments(lengthSeconds, preparedSampleRate.load(), set.phaseLocks, nullptr);
         harmPeak = set.harm.peak();
         distPeak = set.dist.peak();
