@@ -17,8 +17,7 @@ bool TamberloProcessor::savePreset(const juce::String& name)
 
     // The file is made from a copy of the tree, so that a failed write leaves the live tree and
     // presetName as they were; the live tree takes the same changes once the file is written.
-    auto state = parameters.copyState();
-    writeEnvelopesTo(state, *getEnvelopes());
+    auto state = copyStateWithCurves();
     state.setProperty(StateIDs::presetName, cleanName, nullptr);
     auto xml = state.createXml();
     xml->removeAttribute(StateIDs::guiScale);

@@ -67,9 +67,25 @@ void TamberloProcessor::setStateInformation(const void* data, int sizeInBytes)
 std::unique_ptr<juce::XmlElement> TamberloProcessor::createStateXml()
 {
     const juce::ScopedLock lock(stateTreeLock);
+
+    // The framework's timer writes parameter values into the live tree on the message thread,
+    // under a lock of its own. So only the message thread refreshes the live tree here; a host
+    // saving on another thread gets the same state built in a copy.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return copyStateWithCurves().createXml();
+
     writeEnvelopesToState();
     parameters.state.setProperty(StateIDs::presetName, presetName, nullptr);
     return parameters.copyState().createXml();
+}
+
+juce::ValueTree TamberloProcessor::copyStateWithCurves()
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    auto state = parameters.copyState();
+    writeEnvelopesTo(state, *getEnvelopes());
+    state.setProperty(StateIDs::presetName, presetName, nullptr);
+    return state;
 }
 
 bool TamberloProcessor::applyStateXml(const juce::XmlElement& xml)

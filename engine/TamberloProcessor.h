@@ -123,6 +123,9 @@ public:
     bool applyStateXml(const juce::XmlElement& xml);
     void writeEnvelopesToState();
     void readEnvelopesFromState();
+    // A copy of the state tree with the published curves and the preset name, the live tree
+    // untouched.
+    juce::ValueTree copyStateWithCurves();
 
     // Message-thread code changes the state tree's properties through these, so that a host
     // saving on its own thread never meets a tree half changed.
