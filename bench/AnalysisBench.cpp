@@ -1,6 +1,6 @@
 #include "bench/KickRenderLoop.h"
-#include "engine/KickAnalysis.h"
-#include "engine/SynthEngine.h"
+#include "engine/analysis/KickAnalysis.h"
+#include "engine/dsp/SynthEngine.h"
 #include "tests/SyntheticKick.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SynthEngine.h"
+#include "engine/dsp/SynthEngine.h"
 
 #include <benchmark/benchmark.h>
 

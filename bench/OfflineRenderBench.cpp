@@ -1,6 +1,6 @@
 // The editor renders this offline preview after every change, so it bounds how smooth editing feels.
 
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
 

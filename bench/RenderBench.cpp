@@ -1,5 +1,5 @@
 #include "bench/KickRenderLoop.h"
-#include "engine/SynthEngine.h"
+#include "engine/dsp/SynthEngine.h"
 
 #include <benchmark/benchmark.h>
 

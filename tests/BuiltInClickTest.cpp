@@ -1,5 +1,5 @@
-#include "engine/ClickSample.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/dsp/ClickSample.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
 

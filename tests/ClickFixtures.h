@@ -2,8 +2,8 @@
 
 // Small audio fixtures for the click tests, written into the process's scratch folder.
 
-#include "engine/AudioFileWriting.h"
-#include "engine/ClickSample.h"
+#include "engine/files/AudioFileWriting.h"
+#include "engine/dsp/ClickSample.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

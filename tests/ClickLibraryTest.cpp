@@ -1,6 +1,6 @@
-#include "engine/ClickLibrary.h"
-#include "engine/Presets.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/ClickLibrary.h"
+#include "engine/files/Presets.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "resources/ResourceTable.h"
 #include "tests/ClickFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "engine/ClickData.h"
-#include "engine/ClickLibrary.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/ClickData.h"
+#include "engine/files/ClickLibrary.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/ClickFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/SynthEngine.h"
+#include "engine/dsp/SynthEngine.h"
 #include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // finite, bounded and free of subnormals, processBlock must allocate nothing, and the state must
 // survive a save and restore byte for byte.
 
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/KickAnalysis.h"
-#include "engine/SynthEngine.h"
+#include "engine/analysis/KickAnalysis.h"
+#include "engine/dsp/SynthEngine.h"
 #include "tests/SyntheticKick.h"
 #include "tests/TestHelpers.h"
 

@@ -1,5 +1,5 @@
-#include "engine/AudioFileWriting.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/AudioFileWriting.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
 #include "tests/TestHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
 

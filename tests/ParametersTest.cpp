@@ -1,5 +1,5 @@
-#include "engine/Parameters.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/dsp/Parameters.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/Envelope.h"
-#include "engine/SynthEngine.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/dsp/SynthEngine.h"
 
 #include <gtest/gtest.h>
 

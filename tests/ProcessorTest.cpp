@@ -1,4 +1,4 @@
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/AudioFileWriting.h"
-#include "engine/StateSelfTest.h"
+#include "engine/files/AudioFileWriting.h"
+#include "engine/processor/StateSelfTest.h"
 #include "tests/SyntheticKick.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

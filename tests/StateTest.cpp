@@ -1,6 +1,6 @@
-#include "engine/SafeXml.h"
-#include "engine/StateXml.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/SafeXml.h"
+#include "engine/files/StateXml.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Envelope.h"
-#include "engine/Parameters.h"
-#include "engine/SynthEngine.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/dsp/Parameters.h"
+#include "engine/dsp/SynthEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

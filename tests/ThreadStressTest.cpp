@@ -2,8 +2,8 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
-#include "engine/AudioFileWriting.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/AudioFileWriting.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
 

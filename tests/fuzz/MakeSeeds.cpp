@@ -2,9 +2,9 @@
 // sub-folder per target: real state blocks and a real preset of the processor, stored click data,
 // tiny audio files of each type and a synthetic kick.
 
-#include "engine/ClickData.h"
-#include "engine/Presets.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/ClickData.h"
+#include "engine/files/Presets.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/fuzz/FuzzFormats.h"
 #include "tests/fuzz/FuzzSupport.h"
 

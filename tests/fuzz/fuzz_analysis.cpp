@@ -1,6 +1,6 @@
 // The kick analysis on arbitrary sample data: byte 0 picks the rate, byte 1 the split frequency
 // and top mode, the rest are 16-bit samples (at most 4 seconds).
-#include "engine/KickAnalysis.h"
+#include "engine/analysis/KickAnalysis.h"
 #include "tests/fuzz/FuzzFormats.h"
 #include "tests/fuzz/FuzzSupport.h"
 

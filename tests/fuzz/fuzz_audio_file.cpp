@@ -1,5 +1,5 @@
 // Reading a user's audio file of any of the supported types, with arbitrary content.
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/fuzz/FuzzFormats.h"
 #include "tests/fuzz/FuzzSupport.h"
 

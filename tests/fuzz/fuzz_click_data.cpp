@@ -1,6 +1,6 @@
 // Stored click data from a state: the first byte says whether the rest is taken as the Base64
 // text itself or as the FLAC stream the text would carry.
-#include "engine/ClickData.h"
+#include "engine/files/ClickData.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // Loading a preset file with arbitrary content: preset files are shared between users.
-#include "engine/Presets.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/Presets.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

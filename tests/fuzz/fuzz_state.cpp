@@ -1,5 +1,5 @@
 // setStateInformation with arbitrary bytes: a host may hand back any block.
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

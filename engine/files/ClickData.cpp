@@ -1,6 +1,6 @@
-#include "engine/ClickData.h"
+#include "engine/files/ClickData.h"
 
-#include "engine/AudioFileReading.h"
+#include "engine/files/AudioFileReading.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Envelope.h"
+#include "engine/dsp/Envelope.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

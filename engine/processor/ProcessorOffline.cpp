@@ -1,6 +1,6 @@
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 
-#include "engine/AudioFileWriting.h"
+#include "engine/files/AudioFileWriting.h"
 
 namespace
 {

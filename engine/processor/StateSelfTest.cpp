@@ -1,8 +1,8 @@
-#include "engine/StateSelfTest.h"
+#include "engine/processor/StateSelfTest.h"
 
-#include "engine/AudioFileWriting.h"
-#include "engine/Presets.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/AudioFileWriting.h"
+#include "engine/files/Presets.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <cmath>
 

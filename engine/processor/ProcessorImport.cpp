@@ -1,5 +1,5 @@
-#include "engine/StateXml.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/StateXml.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ClickSample.h"
+#include "engine/dsp/ClickSample.h"
 
 #include <juce_core/juce_core.h>
 

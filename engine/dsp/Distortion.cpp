@@ -1,4 +1,4 @@
-#include "engine/SynthEngine.h"
+#include "engine/dsp/SynthEngine.h"
 
 #include <algorithm>
 #include <cmath>

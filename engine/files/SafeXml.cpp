@@ -1,4 +1,4 @@
-#include "engine/SafeXml.h"
+#include "engine/files/SafeXml.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/ClickSample.h"
-#include "engine/Envelope.h"
-#include "engine/KickAnalysis.h"
-#include "engine/Parameters.h"
-#include "engine/SynthEngine.h"
-#include "engine/UndoSnapshot.h"
+#include "engine/dsp/ClickSample.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/analysis/KickAnalysis.h"
+#include "engine/dsp/Parameters.h"
+#include "engine/dsp/SynthEngine.h"
+#include "engine/processor/UndoSnapshot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>

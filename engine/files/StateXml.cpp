@@ -1,6 +1,6 @@
-#include "engine/StateXml.h"
+#include "engine/files/StateXml.h"
 
-#include "engine/SafeXml.h"
+#include "engine/files/SafeXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

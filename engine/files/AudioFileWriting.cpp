@@ -1,4 +1,4 @@
-#include "engine/AudioFileWriting.h"
+#include "engine/files/AudioFileWriting.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/ClickSample.h"
+#include "engine/dsp/ClickSample.h"
 
 #include <cmath>
 

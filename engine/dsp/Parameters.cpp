@@ -1,4 +1,4 @@
-#include "engine/Parameters.h"
+#include "engine/dsp/Parameters.h"
 
 #include <cmath>
 

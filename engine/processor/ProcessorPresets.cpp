@@ -1,6 +1,6 @@
-#include "engine/Presets.h"
-#include "engine/StateXml.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/Presets.h"
+#include "engine/files/StateXml.h"
+#include "engine/processor/TamberloProcessor.h"
 
 #include <optional>
 

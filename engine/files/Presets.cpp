@@ -1,6 +1,6 @@
-#include "engine/Presets.h"
+#include "engine/files/Presets.h"
 
-#include "engine/SafeXml.h"
+#include "engine/files/SafeXml.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/ClickLibrary.h"
+#include "engine/files/ClickLibrary.h"
 
-#include "engine/AudioFileReading.h"
-#include "engine/Presets.h"
+#include "engine/files/AudioFileReading.h"
+#include "engine/files/Presets.h"
 #include "resources/ResourceTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

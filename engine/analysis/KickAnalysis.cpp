@@ -1,4 +1,4 @@
-#include "engine/KickAnalysis.h"
+#include "engine/analysis/KickAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

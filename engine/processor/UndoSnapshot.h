@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Envelope.h"
+#include "engine/dsp/Envelope.h"
 
 // One undoable shape: the curves with the length and pitch offset they were made for.
 struct UndoSnapshot

@@ -1,4 +1,4 @@
-#include "engine/AudioFileReading.h"
+#include "engine/files/AudioFileReading.h"
 
 #include <cmath>
 

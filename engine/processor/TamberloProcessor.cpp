@@ -1,6 +1,6 @@
-#include "engine/TamberloProcessor.h"
+#include "engine/processor/TamberloProcessor.h"
 
-#include "engine/ClickLibrary.h"
+#include "engine/files/ClickLibrary.h"
 
 #include <cmath>
 

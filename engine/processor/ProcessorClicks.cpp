@@ -1,7 +1,7 @@
-#include "engine/AudioFileReading.h"
-#include "engine/ClickData.h"
-#include "engine/ClickLibrary.h"
-#include "engine/TamberloProcessor.h"
+#include "engine/files/AudioFileReading.h"
+#include "engine/files/ClickData.h"
+#include "engine/files/ClickLibrary.h"
+#include "engine/processor/TamberloProcessor.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ClickSample.h"
-#include "engine/Envelope.h"
-#include "engine/Parameters.h"
+#include "engine/dsp/ClickSample.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/dsp/Parameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ClickSample.h"
-#include "engine/Envelope.h"
+#include "engine/dsp/ClickSample.h"
+#include "engine/dsp/Envelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
