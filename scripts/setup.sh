@@ -6,6 +6,7 @@ packages=(
     juce-modules-source cmake ninja-build g++ pkg-config ccache
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    fonts-open-sans
     clang libclang-rt-14-dev
 )
 

@@ -124,11 +124,6 @@ bool TamberloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
-juce::AudioProcessorEditor* TamberloProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor(*this);
-}
-
 void TamberloProcessor::queuePreviewNote(float velocity)
 {
     const juce::ScopedLock lock(previewMidiLock);

@@ -34,6 +34,7 @@ public:
     double getTailLengthSeconds() const override { return 3.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
+    // The editor window (defined with the editor, in editor/TamberloEditor.cpp).
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }

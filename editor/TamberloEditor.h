@@ -1,0 +1,196 @@
+#pragma once
+
+// The framework first: the curve editor's header takes the audio buffer type from here.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/ArrowButton.h"
+#include "editor/EnvelopeEditor.h"
+#include "editor/ExportButton.h"
+#include "editor/KickLookAndFeel.h"
+#include "editor/ParamKnob.h"
+
+#include <memory>
+
+class TamberloProcessor;
+
+// The plug-in window: 980 x 724 logical pixels, magnified by the interface scale, owning every
+// control as a direct member. Everything runs on the message thread except parameterChanged,
+// which the thread that moved a parameter calls (the audio thread under host automation).
+//
+// The class is spread over a few files by concern: TamberloEditor.cpp (frame), EditorLayout.cpp
+// (resized, paint), EditorHeader.cpp (header and panel controls), EditorMenus.cpp (preset and
+// click menus), EditorSavePanel.cpp, EditorScale.cpp (interface scale), EditorImport.cpp (import
+// by button and by drop) and EditorTimer.cpp (timer and test hooks).
+class TamberloEditor : public juce::AudioProcessorEditor,
+                       public juce::DragAndDropContainer,
+                       public juce::FileDragAndDropTarget,
+                       public juce::Timer,
+                       public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit TamberloEditor(TamberloProcessor& processor);
+    ~TamberloEditor() override;
+
+    //==== Layout and painting (EditorLayout.cpp) ======================================================
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    //==== Header and panel controls (EditorHeader.cpp) ================================================
+    bool keyPressed(const juce::KeyPress& key) override;
+    void selectCurveTab(int curveIndex);
+    void onInitClicked();
+    void onPlayClicked();
+    void onUndoClicked();
+    void onRedoClicked();
+    void onTabClicked(int curveIndex);
+    void onLengthChanged();
+    void onRootTextEntered();
+    void onSnapCentsClicked();
+
+    //==== Import by button and by drop (EditorImport.cpp) =============================================
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void onImportClicked();
+    void onImportFileChosen(const juce::FileChooser& chooser);
+
+    //==== Preset and click menus (EditorMenus.cpp) ====================================================
+    void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
+    void rebuildPresetMenu();
+    void rebuildClickMenu();
+    int findPresetItemId(const juce::String& name) const;
+    void stepPreset(int delta);
+    void stepClick(int delta);
+    void onPresetChosen();
+    void onClickChosen();
+    void onClickFileChosen(const juce::FileChooser& chooser);
+
+    //==== Save panel (EditorSavePanel.cpp) ============================================================
+    void onSaveClicked() { showSavePanel(); }
+    void showSavePanel();
+
+    //==== Interface scale and settings file (EditorScale.cpp) =========================================
+    void applyGuiScale(float scale, bool persist);
+    static juce::File getSettingsFile();
+    void onScaleClicked();
+    void onScaleChosen(int result);
+    // The scale an editor opens at: the state's "guiScale", else the settings file's, else 1.
+    float readInitialGuiScale() const;
+
+    //==== Timer and test hooks (EditorTimer.cpp) ======================================================
+    void timerCallback() override;
+    void refreshFromProcessor();
+
+    //==== Frame (TamberloEditor.cpp) ==================================================================
+    // Counts every change of every parameter in the processor's stateVersion; any thread.
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    // A curve tab: its button and the CurveIndex it shows.
+    struct CurveTab
+    {
+        juce::Button* button;
+        int curve;
+    };
+
+    TamberloProcessor& processor;
+    KickLookAndFeel lookAndFeel;
+    juce::Image wordmark;
+
+    juce::TextButton initButton { "INIT" };
+    juce::TextButton importButton { "IMPORT" };
+    juce::TextButton playButton { "PLAY" };
+    ArrowButton undoButton { false };
+    ArrowButton redoButton { true };
+    juce::ComboBox presetBox;
+    juce::TextButton saveButton { "SAVE" };
+    juce::TextButton prevPresetButton { juce::CharPointer_UTF8("\xe2\x80\xb9") };
+    juce::TextButton nextPresetButton { juce::CharPointer_UTF8("\xe2\x80\xba") };
+    juce::TextButton prevClickButton { juce::CharPointer_UTF8("\xe2\x80\xb9") };
+    juce::TextButton nextClickButton { juce::CharPointer_UTF8("\xe2\x80\xba") };
+    ExportButton exportButton;
+
+    juce::TextButton pitchTab { "PITCH" };
+    juce::TextButton ampTab { "AMP" };
+    juce::TextButton clickTab { "CLICK" };
+    juce::TextButton distTab { "DIST" };
+    juce::TextButton harmTab { "HARM" };
+    juce::Array<CurveTab> curveTabs;
+
+    juce::Label lengthCaption;
+    juce::Label lengthValueLabel;
+    juce::Slider lengthSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lengthAttachment;
+    juce::ToggleButton keytrackToggle { "KEYTRACK" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keytrackAttachment;
+    juce::Label rootCaption;
+    juce::Label rootValueLabel;
+    juce::TextButton snapCentsButton { "0 CT" };
+
+    EnvelopeEditor envelopeEditor;
+
+    juce::ToggleButton oscToggle { "OSC" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> oscAttachment;
+    ParamKnob oscHarmKnob;
+    ParamKnob oscDriveKnob;
+    ParamKnob oscPhaseKnob;
+    ParamKnob oscGainKnob;
+    ParamKnob oscH2Knob;
+    ParamKnob oscH3Knob;
+    ParamKnob oscH4Knob;
+    ParamKnob pitchOffsetKnob;
+
+    juce::ToggleButton clickToggle { "CLICK" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> clickAttachment;
+    juce::ComboBox clickBox;
+    juce::StringArray userClickNames;
+    juce::StringArray presetNames;
+    int rescanTicks = 0;
+    ParamKnob clickGainKnob;
+    ParamKnob clickPitchKnob;
+    ParamKnob clickStartKnob;
+    ParamKnob clickLengthKnob;
+    ParamKnob clickHPKnob;
+    ParamKnob clickLPKnob;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    juce::ComboBox distTypeBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> distTypeAttachment;
+    ParamKnob distAmtKnob;
+    ParamKnob distMixKnob;
+    ParamKnob distGainKnob;
+    ParamKnob distHPKnob;
+    ParamKnob distLPKnob;
+    ParamKnob velocityKnob;
+    ParamKnob outGainKnob;
+    ParamKnob eqShapeKnob;
+
+    juce::TextButton scaleButton { "100%" };
+    float guiScale = 1.0f;
+    juce::AudioBuffer<float> previewBuffer;
+    int lastStateVersion = -1;
+    int hookTicks = 0;
+    juce::StringArray listenedParameterIds;
+    juce::Array<ParamKnob*> knobs;
+
+    juce::Rectangle<int> headerArea, topPanelArea, curveArea, oscColumn, clickColumn, fxColumn, footerArea;
+
+    // Shows the tooltip texts, in the look and feel's colours; a child of the window so that a host
+    // needs no desktop window of its own for it.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    static constexpr int editorWidth = 980;
+    static constexpr int editorHeight = 724;
+    static constexpr int timerIntervalMs = 50;
+    static constexpr int rescanIntervalTicks = 40;
+    static constexpr int screenshotTick = 20;
+    static constexpr float screenshotScale = 2.0f;
+
+private:
+    void layoutKnobRow(juce::Rectangle<int> row, std::initializer_list<ParamKnob*> units);
+    void listenToAllParameters();
+    // The test hooks of the 2nd timer tick and the screenshot of the 20th (EditorTimer.cpp).
+    void runTestHooks();
+    void writeScreenshot(const juce::String& path);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TamberloEditor)
+};
