@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -25,12 +26,27 @@ fs::path makeScratchHome(const char* argv0)
     setenv("TMPDIR", (home / "tmp").c_str(), 1);
     return home;
 }
+
+// Xlib's default error handler ends the process on any X error, and a bare Xvfb answers some of the
+// framework's requests (atoms of desktop features it lacks) with errors that are harmless here. A
+// JUCE application installs its own handler; a test program must do it itself, in the same libX11
+// that the framework loads later.
+void tolerateXErrors()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    using ErrorHandler = int (*)(void* display, void* event);
+    if (auto* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler")))
+            setHandler([](void*, void*) { return 0; });
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const auto home = makeScratchHome(argv[0]);
     testing::InitGoogleTest(&argc, argv);
+    tolerateXErrors();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

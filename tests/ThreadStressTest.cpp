@@ -2,6 +2,7 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
+#include "editor/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 
@@ -165,4 +166,36 @@ TEST(ThreadStress, AudioThreadNeverWaitsForTheCurveLock)
             processor.processBlock(buffer, midi);
     });
     EXPECT_EQ(block.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+// The host closes the window while it automates parameters on the audio thread: every change
+// notification reaches a whole editor or none at all.
+TEST(ThreadStress, EditorClosesWhileTheHostAutomatesParameters)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(stressRate, stressBlock);
+    AudioThread audio(processor);
+
+    int windows = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+        ASSERT_NE(dynamic_cast<TamberloEditor*>(editor.get()), nullptr);
+        // The automation is counted while the window is open.
+        const auto opened = processor.stateVersion.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do
+            pumpMessages();
+        while (processor.stateVersion.load() == opened && std::chrono::steady_clock::now() < giveUp);
+        EXPECT_GT(processor.stateVersion.load(), opened);
+        processor.editorBeingDeleted(editor.get());
+        editor.reset();
+        pumpMessages();
+        ++windows;
+    }
+    audio.stop();
+
+    EXPECT_GT(windows, 5);
+    EXPECT_GT(audio.blocks(), 100);
 }

@@ -1,0 +1,270 @@
+// The editor as a window: without any display, on a desktop (tests run under xvfb-run), its
+// screenshot hook, and the built standalone program end to end. Tests that need a display skip
+// without one.
+
+#include "tests/EditorFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace editor_fixtures;
+
+namespace
+{
+juce::File thisTestProgram()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+}
+
+// tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
+juce::File builtStandalone()
+{
+    return thisTestProgram().getParentDirectory().getParentDirectory().getChildFile(
+        "plugin/Vellmor_artefacts/Release/Standalone/Vellmor");
+}
+
+juce::String currentTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return juce::String(info->test_suite_name()) + "." + info->name();
+}
+
+juce::Image loadPng(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() == 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(file);
+}
+
+// A pixel of a screenshot taken at scale 2, by its logical position.
+juce::uint32 logicalArgb(const juce::Image& shot, int x, int y)
+{
+    return argbAt(shot, 2 * x + 1, 2 * y + 1);
+}
+
+// Places that every screenshot of a freshly opened window shows in the palette's colours.
+void expectFixedColours(const juce::Image& shot)
+{
+    struct Spot
+    {
+        int x, y;
+        juce::uint32 argb;
+        const char* what;
+    };
+    const Spot spots[] = {
+        { 600, 80, Palette::windowColour, "background" },
+        { 500, 44, Palette::ruleColour, "header rule" },
+        { 500, 690, Palette::ruleColour, "footer rule" },
+        { 50, 710, Palette::footerColour, "footer" },
+        { 328, 600, Palette::outlineColour, "separator" },
+        { 652, 600, Palette::outlineColour, "separator" },
+        { 750, 22, Palette::accentColour, "PLAY face" },
+        { 40, 80, Palette::accentColour, "PITCH underline" },
+    };
+    for (const auto& s : spots)
+        EXPECT_EQ(logicalArgb(shot, s.x, s.y), s.argb) << s.what;
+}
+
+// A window of the desktop holding the editor, as a host's or the standalone program's window does.
+struct HostWindow : juce::Component
+{
+    explicit HostWindow(juce::Component& editor)
+    {
+        addAndMakeVisible(editor);
+        setSize(editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+        setTopLeftPosition(40, 40);
+        addToDesktop(0);
+        setVisible(true);
+        toFront(true); // the active window of the process, as a window the user clicked on
+    }
+    ~HostWindow() override
+    {
+        removeAllChildren(); // the editor belongs to its processor's host code, not to the window
+        removeFromDesktop();
+    }
+};
+} // namespace
+
+// A host may open the editor while no display is attached: it opens, paints, runs its timers and
+// closes. With a display around, the test runs itself again in a process that has none.
+TEST(EditorWithoutDisplay, OpensPaintsAndCloses)
+{
+    if (hasDisplay())
+    {
+        juce::ChildProcess child;
+        ASSERT_TRUE(child.start(juce::StringArray { "env", "-u", "DISPLAY", thisTestProgram().getFullPathName(),
+                                                   "--gtest_filter=" + currentTestName() }));
+        ASSERT_TRUE(child.waitForProcessToFinish(120000));
+        const auto output = child.readAllProcessOutput();
+        EXPECT_EQ(child.getExitCode(), 0u) << output;
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
+        return;
+    }
+
+    ASSERT_EQ(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
+    TamberloProcessor processor;
+    for (float scale : { 1.0f, 1.5f })
+    {
+        processor.setStateProperty("guiScale", scale);
+        OpenEditor editor(processor);
+        EXPECT_EQ(editor->getWidth(), 980);
+        expectFixedColours(snapshot(*editor, 2.0f));
+        editor->selectCurveTab(ampCurve);
+        // The editor's and the tooltip window's timers tick.
+        EXPECT_TRUE(pumpUntil([&] { return editor->hookTicks > 3; }));
+    }
+}
+
+// With "VELLMOR_SCREENSHOT" set, the 20th tick writes the window at scale 2, once.
+TEST(EditorScreenshot, WrittenOnceOnTheTwentiethTick)
+{
+    const auto shotFile = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("shot.png");
+    shotFile.deleteFile();
+    setenv("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8(), 1);
+
+    TamberloProcessor processor;
+    processor.setStateProperty("guiScale", 0.75); // the shot is twice the logical size whatever the scale
+    OpenEditor editor(processor);
+    for (int i = 0; i < 19; ++i)
+        editor->timerCallback();
+    EXPECT_FALSE(shotFile.exists());
+    editor->timerCallback();
+    unsetenv("VELLMOR_SCREENSHOT");
+
+    const auto shot = loadPng(shotFile);
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_EQ(shot.getWidth(), 1960);
+    EXPECT_EQ(shot.getHeight(), 1448);
+    expectFixedColours(shot);
+
+    setenv("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8(), 1);
+    shotFile.deleteFile();
+    for (int i = 0; i < 30; ++i)
+        editor->timerCallback();
+    unsetenv("VELLMOR_SCREENSHOT");
+    EXPECT_FALSE(shotFile.exists());
+}
+
+TEST(EditorScreenshot, ReplacesWhatIsInTheWayOrWritesNothing)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("shots");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    TamberloProcessor processor;
+    struct Case
+    {
+        juce::File target;
+        std::function<void()> prepare;
+        bool written;
+    };
+    const Case cases[] = {
+        { folder.getChildFile("old.png"), [&] { folder.getChildFile("old.png").replaceWithText("old bytes"); }, true },
+        { folder.getChildFile("empty"), [&] { folder.getChildFile("empty").createDirectory(); }, true },
+        { folder.getChildFile("full"), [&] { folder.getChildFile("full/x").create(); }, false },
+        { folder.getChildFile("missing/shot.png"), [] {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        c.prepare();
+        setenv("VELLMOR_SCREENSHOT", c.target.getFullPathName().toRawUTF8(), 1);
+        OpenEditor editor(processor);
+        for (int i = 0; i < 20; ++i)
+            editor->timerCallback();
+        unsetenv("VELLMOR_SCREENSHOT");
+        EXPECT_EQ(loadPng(c.target).isValid(), c.written) << c.target.getFullPathName();
+    }
+}
+
+TEST(EditorWindow, ShowsOnTheDesktopMagnifiedByItsScale)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    TamberloProcessor processor;
+    processor.setStateProperty("guiScale", 1.25);
+    OpenEditor editor(processor);
+    {
+        HostWindow window(*editor);
+        EXPECT_EQ(window.getWidth(), 1225);
+        EXPECT_EQ(window.getHeight(), 905);
+        EXPECT_TRUE(pumpUntil([&] { return editor->hookTicks > 2; }));
+        ASSERT_NE(window.getPeer(), nullptr);
+        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), 1225);
+        EXPECT_TRUE(editor->isShowing());
+        EXPECT_EQ(editor->getWidth(), 980);
+        EXPECT_EQ(editor->playButton.getScreenBounds().getWidth(), 90); // 72 logical pixels at 1.25
+    }
+    pumpMessages(50);
+}
+
+// Hovering a control shows its tooltip inside the window, in the look and feel's colours.
+TEST(EditorWindow, ShowsTooltipsOnHover)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    HostWindow window(*editor);
+    pumpMessages(200);
+
+    auto& tip = editor->tooltipWindow;
+    EXPECT_EQ(tip.getParentComponent(), editor.editor.get());
+    // The pointer moves onto PLAY; the window hears of it as it would from the window system.
+    const auto target = editor->playButton.getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition(target);
+    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                       window.getLocalPoint(nullptr, target).toFloat(), {},
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE(pumpUntil([&] { return tip.isVisible(); }));
+    EXPECT_TRUE(editor->getLocalBounds().contains(tip.getBounds()));
+    EXPECT_EQ(tip.getTipFor(editor->playButton), "Trigger (space)");
+    const auto image = snapshot(tip);
+    EXPECT_EQ(argbAt(image, 3, image.getHeight() / 2), Palette::panelColour);
+
+    juce::Desktop::setMousePosition({ 5, 5 });
+    pumpMessages(200);
+}
+
+// The built program, started the way a user starts it, shows the window and writes its screenshot.
+TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    const auto program = builtStandalone();
+    ASSERT_TRUE(program.existsAsFile()) << program.getFullPathName();
+
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("standalone-home");
+    home.deleteRecursively();
+    home.createDirectory();
+    const auto shotFile = home.getChildFile("window.png");
+
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray { "env", "HOME=" + home.getFullPathName(),
+                                               "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName(),
+                                               "VELLMOR_SCREENSHOT=" + shotFile.getFullPathName(),
+                                               program.getFullPathName() },
+                            0));
+
+    juce::Image shot;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!shot.isValid() && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep(100);
+        shot = loadPng(shotFile);
+    }
+    const bool stillRunning = child.isRunning();
+    child.kill();
+
+    EXPECT_TRUE(stillRunning) << "the program ended by itself";
+    ASSERT_TRUE(shot.isValid()) << "no screenshot at " << shotFile.getFullPathName();
+    EXPECT_EQ(shot.getWidth(), 1960);
+    EXPECT_EQ(shot.getHeight(), 1448);
+    expectFixedColours(shot);
+    // The program's user folders were made in the scratch home.
+    EXPECT_TRUE(home.getChildFile("Documents/Quintelle Audio/Vellmor").isDirectory());
+}
