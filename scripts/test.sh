@@ -23,9 +23,13 @@ count_ctest() {
     passed=$((passed + ${n:-0}))
 }
 
+# The window tests need a display: every suite that holds them runs under a virtual X server of its
+# own (tests that need no display pass without one too).
+with_display() { xvfb-run -a "$@"; }
+
 section "Build and test"
 "$root/scripts/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" | tee "$log"
+with_display ctest --test-dir "$root/build" --output-on-failure -j "$jobs" | tee "$log"
 count_ctest
 
 if [ "${1:-}" = "--quick" ]; then
@@ -36,7 +40,7 @@ fi
 section "AddressSanitizer and UndefinedBehaviorSanitizer"
 VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" | tee "$log"
+    with_display ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" | tee "$log"
 count_ctest
 
 section "ThreadSanitizer"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace editor_fixtures;
@@ -31,11 +32,17 @@ juce::String currentTestName()
     return juce::String(info->test_suite_name()) + "." + info->name();
 }
 
+// The image once the file is a whole PNG: its last chunk, IEND, has been written. (The framework's
+// decoder does not survive a PNG cut short, as one being written by another process may be.)
 juce::Image loadPng(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() == 0)
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.getSize() < 12)
         return {};
-    return juce::ImageFileFormat::loadFrom(file);
+    const unsigned char iend[] = { 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82 };
+    if (std::memcmp(static_cast<const char*>(bytes.getData()) + bytes.getSize() - 12, iend, 12) != 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
 }
 
 // A pixel of a screenshot taken at scale 2, by its logical position.
