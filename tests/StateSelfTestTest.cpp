@@ -6,16 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
-juce::File writeKickFile(const juce::File& file)
+juce::File writeKickFile(juce::AudioFormat& format, const juce::File& file)
 {
     synthetic_kick::Recipe recipe;
     recipe.sampleRate = 44100.0;
     recipe.seconds = 0.8;
     const auto samples = synthetic_kick::toBuffer(synthetic_kick::render(recipe));
-    juce::WavAudioFormat wav;
-    EXPECT_TRUE(writeAudioFile(wav, file, samples, recipe.sampleRate, 24));
+    EXPECT_TRUE(writeAudioFile(format, file, samples, recipe.sampleRate, 24));
     return file;
 }
 
@@ -28,11 +29,36 @@ juce::StringArray linesOf(const juce::String& report)
 }
 
 juce::File home() { return juce::File::getSpecialLocation(juce::File::userHomeDirectory); }
+
+// Every format the import reads must pass: the test's copy of the kick keeps the file's type.
+struct KickFormat
+{
+    const char* name;
+    const char* extension;
+    std::function<std::unique_ptr<juce::AudioFormat>()> make;
+};
+
+void PrintTo(const KickFormat& format, std::ostream* os) { *os << format.name; }
+
+class StateSelfTestWithKick : public ::testing::TestWithParam<KickFormat>
+{
+};
+
+const KickFormat kickFormats[] = {
+    { "Wav", ".wav", [] { return std::make_unique<juce::WavAudioFormat>(); } },
+    { "Flac", ".flac", [] { return std::make_unique<juce::FlacAudioFormat>(); } },
+    { "Aiff", ".aiff", [] { return std::make_unique<juce::AiffAudioFormat>(); } },
+};
 } // namespace
 
-TEST(StateSelfTest, PassesEveryCheckWithAnImportableKick)
+INSTANTIATE_TEST_SUITE_P(StateSelfTest, StateSelfTestWithKick, ::testing::ValuesIn(kickFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StateSelfTestWithKick, PassesEveryCheck)
 {
-    const auto kick = writeKickFile(home().getChildFile("selftest-kick.wav"));
+    const auto format = GetParam().make();
+    const auto kick
+        = writeKickFile(*format, home().getChildFile(juce::String("selftest-kick") + GetParam().extension));
     const auto report = runStateSelfTest(kick);
     const auto lines = linesOf(report);
 

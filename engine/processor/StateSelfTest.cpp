@@ -103,7 +103,8 @@ juce::String runStateSelfTest(const juce::File& kickFile)
     SelfTestReport report;
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("vellmor-statetest");
     folder.createDirectory();
-    const auto src = folder.getChildFile("kick.wav");
+    // The import picks the reader by extension: the copy keeps the kick file's own.
+    const auto src = folder.getChildFile("kick" + kickFile.getFileExtension());
     kickFile.copyFileTo(src);
 
     auto a = makePreparedProcessor();
