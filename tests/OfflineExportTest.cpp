@@ -122,7 +122,7 @@ TEST(OfflineRender, VelocityThatRoundsToZeroGivesSilence)
     EXPECT_EQ(out.getMagnitude(0, 0, out.getNumSamples()), 0.0f);
 }
 
-TEST(WavExport, WritesA24BitMonoFileOfTheRenderAtThePreparedRate)
+TEST(WavExport, WritesAMonoFileNamedAfterTheNoteAtThePreparedRate)
 {
     const auto temp = scratchFolder("export-tmp");
     ScopedTempDir useTemp(temp);
@@ -136,21 +136,56 @@ TEST(WavExport, WritesA24BitMonoFileOfTheRenderAtThePreparedRate)
     const auto number = file.getFileNameWithoutExtension().fromLastOccurrenceOf("_", false, false);
     EXPECT_TRUE(number.containsOnly("0123456789") && number.getIntValue() < 100000);
 
-    juce::AudioBuffer<float> render;
-    processor.renderOffline(render, 1.0f);
     auto reader = openWav(file);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->numChannels, 1u);
-    EXPECT_EQ(reader->bitsPerSample, 24u);
     EXPECT_EQ(reader->sampleRate, 48000.0);
-    ASSERT_EQ(reader->lengthInSamples, (juce::int64) render.getNumSamples());
     EXPECT_EQ(reader->lengthInSamples, 31200);
+}
 
-    juce::AudioBuffer<float> readBack(1, render.getNumSamples());
-    reader->read(&readBack, 0, render.getNumSamples(), 0, true, false);
-    for (int i = 0; i < render.getNumSamples(); ++i)
-        ASSERT_NEAR(readBack.getSample(0, i), juce::jlimit(-1.0f, 1.0f, render.getSample(0, i)), 1.5f / 8388608.0f)
-            << "sample " << i;
+// The file holds the kick as the plug-in plays it: a render louder than full scale would be
+// hard-clipped in 24-bit integers, so it goes out as 32-bit float; one that fits stays 24-bit.
+TEST(WavExport, HoldsTheRenderUnclippedInFloatOnlyWhenItExceedsFullScale)
+{
+    struct Case
+    {
+        const char* kick;
+        float velocityAmount;
+        float velocity;
+        unsigned int bits;
+        bool floatingPoint;
+        float tolerance;
+    };
+    const Case cases[] = {
+        { "default kick", 0.5f, 1.0f, 32, true, 0.0f },
+        { "quiet kick", 1.0f, 0.5f, 24, false, 1.5f / 8388608.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kick);
+        const auto temp = scratchFolder("export-depth");
+        ScopedTempDir useTemp(temp);
+        TamberloProcessor processor;
+        processor.prepareToPlay(48000.0, 512);
+        processor.setParameterValue(ParamIDs::velocity, c.velocityAmount);
+
+        juce::AudioBuffer<float> render;
+        processor.renderOffline(render, c.velocity);
+        const float peak = render.getMagnitude(0, 0, render.getNumSamples());
+        EXPECT_EQ(peak > 1.0f, c.floatingPoint) << "peak " << peak;
+        EXPECT_GT(peak, 0.5f);
+
+        auto reader = openWav(processor.exportWavToTemp(c.velocity));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->bitsPerSample, c.bits);
+        EXPECT_EQ(reader->usesFloatingPointData, c.floatingPoint);
+        ASSERT_EQ(reader->lengthInSamples, (juce::int64) render.getNumSamples());
+
+        juce::AudioBuffer<float> readBack(1, render.getNumSamples());
+        reader->read(&readBack, 0, render.getNumSamples(), 0, true, false);
+        for (int i = 0; i < render.getNumSamples(); ++i)
+            ASSERT_NEAR(readBack.getSample(0, i), render.getSample(0, i), c.tolerance) << "sample " << i;
+    }
 }
 
 // The number in the name repeats every 100 seconds: a file already there must be replaced by the

@@ -4,7 +4,16 @@
 
 namespace
 {
-constexpr int exportBitDepth = 24;
+constexpr int integerBitDepth = 24;
+constexpr int floatBitDepth = 32; // the WAV writer stores 32-bit samples as IEEE float
+
+// The kick may peak above full scale, which 24-bit integers would clip: such a render is written
+// as float so that the file holds it as it plays.
+int exportBitDepthFor(const juce::AudioBuffer<float>& rendered)
+{
+    const float peak = rendered.getMagnitude(0, 0, rendered.getNumSamples());
+    return peak > 1.0f ? floatBitDepth : integerBitDepth;
+}
 
 juce::File exportFolder()
 {
@@ -30,7 +39,7 @@ juce::File TamberloProcessor::exportWavToTemp(float velocity)
         return {};
     const auto file = folder.getChildFile(exportFileName());
     juce::WavAudioFormat wav;
-    if (!writeAudioFile(wav, file, rendered, getPreparedSampleRate(), exportBitDepth))
+    if (!writeAudioFile(wav, file, rendered, getPreparedSampleRate(), exportBitDepthFor(rendered)))
         return {};
     return file;
 }

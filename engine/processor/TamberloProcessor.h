@@ -153,8 +153,9 @@ public:
     void loadDefaultPreset();
 
     //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
-    // Renders the kick at velocity 0..1 and writes it as a 24-bit mono WAV into the "Vellmor" folder
-    // of the temporary folder; an empty File when any step of writing fails.
+    // Renders the kick at velocity 0..1 and writes it as a mono WAV into the "Vellmor" folder of the
+    // temporary folder: 24-bit, or 32-bit float when the render exceeds full scale; an empty File
+    // when any step of writing fails.
     juce::File exportWavToTemp(float velocity);
 
     // The message-thread reactions to "length", "pitchOffset", "oscHarm" and "distMix"; public so
