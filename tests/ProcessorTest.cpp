@@ -181,6 +181,25 @@ TEST_F(Processor, QueuedPreviewNotesAllArriveAtTheStartOfTheNextBlock)
     runMessageLoop();
 }
 
+// A host that has stopped processing, or a standalone program without an audio device, while the
+// space key repeats: the waiting notes stay few, and the next block still plays the kick.
+TEST_F(Processor, PreviewQueueStaysBoundedWhileNoAudioRuns)
+{
+    TamberloProcessor single;
+    single.prepareToPlay(44100.0, 512);
+    single.queuePreviewNote(1.0f);
+    const auto once = play(single, 4096, 512);
+
+    for (int i = 0; i < 10000; ++i)
+        processor.queuePreviewNote(1.0f);
+    EXPECT_EQ(processor.getNumWaitingPreviewNotes(), TamberloProcessor::maxWaitingPreviewNotes);
+
+    EXPECT_EQ(play(processor, 4096, 512), once);
+    EXPECT_EQ(processor.getNumWaitingPreviewNotes(), 0);
+    processor.queuePreviewNote(1.0f);
+    EXPECT_EQ(processor.getNumWaitingPreviewNotes(), 1) << "a played queue takes notes again";
+}
+
 TEST(ProcessorHandOff, BlockBeforeTheFirstCurveHandOffIsSilentAndLosesItsMidi)
 {
     TamberloProcessor processor;

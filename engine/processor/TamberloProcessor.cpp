@@ -127,8 +127,17 @@ bool TamberloProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 void TamberloProcessor::queuePreviewNote(float velocity)
 {
     const juce::ScopedLock lock(previewMidiLock);
+    // Nothing empties the queue while no audio runs, and a held space key repeats.
+    if (previewMidiQueue.getNumEvents() >= maxWaitingPreviewNotes)
+        return;
     const int v = juce::jlimit(0, 127, juce::roundToInt(velocity * 127.0f));
     previewMidiQueue.addEvent(juce::MidiMessage::noteOn(1, baseNote, (juce::uint8) v), 0);
+}
+
+int TamberloProcessor::getNumWaitingPreviewNotes() const
+{
+    const juce::ScopedLock lock(previewMidiLock);
+    return previewMidiQueue.getNumEvents();
 }
 
 EnvelopeSetPtr TamberloProcessor::getEnvelopes() const

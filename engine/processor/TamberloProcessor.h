@@ -54,8 +54,12 @@ public:
     ParameterSnapshot readParameters() const { return ::readParameters(parameters); }
     void setParameterValue(const juce::String& id, float value) { ::setParameterValue(parameters, id, value); }
 
-    // Message thread: queues a note-on of the base note for the next block.
+    // Message thread: queues a note-on of the base note for the next block. While no audio runs
+    // the queue holds at most maxWaitingPreviewNotes; further notes are dropped.
     void queuePreviewNote(float velocity);
+    static constexpr int maxWaitingPreviewNotes = 16;
+    // Message thread: the preview notes that wait for the next block.
+    int getNumWaitingPreviewNotes() const;
 
     juce::String getClickName() const { return clickName; }
     double getPreparedSampleRate() const { return preparedSampleRate.load(); }
