@@ -27,6 +27,15 @@ std::vector<Envelope> awkwardCurves()
                                          pt(0.7f, 80.0f, 0.5f), pt(0.9f, 2000.0f) }),
         makeCurve(EnvelopeKind::amp, { pt(0.1f, 0.0f, 1.0f), pt(0.3f, 1.0f, -1.0f), pt(0.5f, 0.2f, 0.0f),
                                        pt(0.5f, 0.9f, 0.4f), pt(0.8f, 0.9f, -0.6f), pt(0.95f, 0.1f) }),
+        // Equal times at both ends, ending exactly at 1 where the engine reads after the body ends.
+        makeCurve(EnvelopeKind::amp, { pt(0.0f, 0.3f), pt(0.0f, 0.9f, 0.5f), pt(0.4f, 0.2f, -0.3f),
+                                       pt(1.0f, 0.5f), pt(1.0f, 0.0f) }),
+        makeCurve(EnvelopeKind::amp, { pt(0.0f, 0.2f, 0.4f), pt(0.6f, 0.8f), pt(1.0f, 0.0f),
+                                       pt(1.0f, 1.0f) }),
+        makeCurve(EnvelopeKind::pitch, { pt(0.0f, 40.0f), pt(0.0f, 900.0f, -0.5f), pt(0.3f, 200.0f),
+                                         pt(1.0f, 60.0f), pt(1.0f, 55.0f), pt(1.0f, 50.0f) }),
+        makeCurve(EnvelopeKind::amp, { pt(0.2f, 0.1f), pt(0.2f, 0.7f, 0.8f), pt(0.9f, 0.4f),
+                                       pt(0.9f, 0.6f) }),
     };
 }
 } // namespace

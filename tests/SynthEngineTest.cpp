@@ -430,6 +430,25 @@ TEST(SynthEngine, ClickReplacedByAShorterOneEndsWhereTheNewOneEnds)
     EXPECT_GT(peakOf(noise), 0.01f);
 }
 
+TEST(SynthEngine, ClickCurveEndingInAStepSilencesTheTailAfterTheBody)
+{
+    // The click outlasts the body; from the body's end on, its curve is read at exactly 1, where a
+    // step (1, 0.5), (1, 0) reads the last point: silence.
+    auto params = plainParams();
+    params.oscOn = false;
+    params.length = 50.0f; // 2205 samples
+    EnvelopeSet set;
+    set.clickAmp.points = { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.5f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+    SynthEngine engine;
+    engine.prepare(rate, 100);
+    engine.setClickSample(makeRampClick(4000, rate));
+    const auto out = renderNotes(engine, 4200, 100, params, set, { { 0 } });
+    const auto L = (size_t) engine.getDeclickLength();
+
+    EXPECT_GT(peakOf(out, L + 2100, L + 2200), 1.0f);
+    EXPECT_EQ(peakOf(out, L + 2206), 0.0f);
+}
+
 TEST(SynthEngine, ClickFiltersShapeTheClickOnly)
 {
     const auto renderClick = [](float hp, float lp) {

@@ -84,12 +84,11 @@ void EnvelopeReader::enterSegment(size_t i)
     flat = dy == 0.0f;
     flatValue = pitch ? std::exp(y0) : y0;
 
-    // A scan finds this segment for t_i < x <= t_i+1, but the last point's own time reads the
-    // point itself.
-    const bool endsAtLastPoint = i + 2 == pts.size();
+    // A scan finds this segment for t_i < x <= t_i+1, but the last point's time reads the last
+    // point itself, also when earlier points share that time.
     segmentStart = std::max(p0.t, pts.front().t);
     segmentEnd = p1.t;
-    segmentEndIncluded = !endsAtLastPoint;
+    segmentEndIncluded = p1.t < pts.back().t;
 }
 
 float EnvelopeReader::readSearching(float x)
