@@ -567,3 +567,38 @@ TEST(ClickRestore, EmbeddedAudioLeavesTheStoredPropertiesAsRead)
     EXPECT_EQ(processor.stateVersion.load(), version);
     EXPECT_NEAR(processor.getCurrentClick()->buffer.getMagnitude(0, 0, 300), 2.0f, 1e-5f);
 }
+
+TEST(ClickRestore, AClickFileThatCannotBeReadKeepsTheStoredReference)
+{
+    // The file may be readable again tomorrow (a network drive, a permission): the built-in
+    // click plays, and the next save still carries what the state named.
+    const auto folder = freshFolder("restore-unreadable");
+    const auto unreadable = folder.getChildFile("Locked.wav");
+    unreadable.replaceWithText("not audio today");
+
+    using Properties = std::vector<std::pair<const char*, juce::String>>;
+    const Properties cases[] = {
+        { { "clickSamplePath", unreadable.getFullPathName() } },
+        { { "clickSamplePath", unreadable.getFullPathName() },
+          { "clickData", "@@@@" },
+          { "clickScale", "0.5" },
+          { "clickName", "Locked" } },
+    };
+    for (const auto& properties : cases)
+    {
+        TamberloProcessor source;
+        auto xml = source.createStateXml();
+        for (const auto& [name, value] : properties)
+            xml->setAttribute(name, value);
+
+        TamberloProcessor processor;
+        ASSERT_TRUE(processor.loadFactoryClick("Click 2")); // the previous state's click
+        ASSERT_TRUE(processor.applyStateXml(*xml));
+        EXPECT_EQ(processor.getClickName(), "Built-in click");
+        EXPECT_EQ(processor.getCurrentClick()->buffer.getNumSamples(), 1764);
+
+        const auto saved = processor.createStateXml();
+        for (const auto& [name, value] : properties)
+            EXPECT_EQ(saved->getStringAttribute(name), value) << name;
+    }
+}

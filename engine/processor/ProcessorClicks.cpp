@@ -170,9 +170,23 @@ void TamberloProcessor::restoreClickFromState()
         return;
     }
 
-    // A named file that cannot be read gives the built-in click rather than keeping the previous
-    // state's click, which this state never had.
     const auto clickFile = existingFileAt(path);
-    if (clickFile == juce::File() || !loadClickFile(clickFile))
+    if (clickFile == juce::File())
+    {
         storeClickState(builtInClick, {});
+        return;
+    }
+
+    // A named file that cannot be read gives the built-in click rather than keeping the previous
+    // state's click, which this state never had. The tree keeps the state's click properties: the
+    // file may be readable again later (a network drive, a permission), and the next save must not
+    // lose the reference.
+    if (!loadClickFile(clickFile))
+        playBuiltInClick();
+}
+
+void TamberloProcessor::playBuiltInClick()
+{
+    clickName = builtInClick->name;
+    std::atomic_store(&clickSample, ClickSamplePtr(builtInClick));
 }

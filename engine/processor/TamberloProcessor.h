@@ -176,6 +176,8 @@ public:
     float lastLengthMs = 600.0f;
 
 private:
+    // Message thread: the built-in click plays, the state tree's click properties stay as they are.
+    void playBuiltInClick();
     void rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) const;
     void renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                          const juce::MidiBuffer* previewNotes);
