@@ -129,13 +129,25 @@ bool playsFinitely(TamberloProcessor& processor)
     return true;
 }
 
+// The state XML of a default processor.
+juce::String defaultStateText()
+{
+    TamberloProcessor source;
+    return source.createStateXml()->toString(juce::XmlElement::TextFormat().singleLine());
+}
+
 // A state XML of a default processor with some parts replaced.
 juce::String stateWith(const juce::String& find, const juce::String& replace)
 {
-    TamberloProcessor source;
-    return source.createStateXml()
-        ->toString(juce::XmlElement::TextFormat().singleLine())
-        .replace(find, replace);
+    return defaultStateText().replace(find, replace);
+}
+
+// The state text with the whole node of one parameter replaced.
+juce::String withParameterNode(const juce::String& text, const juce::String& id, const juce::String& node)
+{
+    const auto old = text.fromFirstOccurrenceOf("<PARAM id=\"" + id + "\"", true, false)
+                         .upToFirstOccurrenceOf("/>", true, false);
+    return text.replace(old, node);
 }
 } // namespace
 
@@ -333,7 +345,7 @@ TEST(SavedState, CurveNodesAreReadSortedWithOnePointCurvesReplaced)
 
 TEST(SavedState, NumbersThatAreNotFiniteReadAsMissing)
 {
-    auto text = stateWith("id=\"length\" value=\"600.0\"", "id=\"length\" value=\"nan\"")
+    auto text = withParameterNode(defaultStateText(), "length", "<PARAM id=\"length\" value=\"nan\"/>")
                     .replace("id=\"outGain\" value=\"-2.0\"", "id=\"outGain\" value=\"1e999\"")
                     .replace("id=\"pitchOffset\" value=\"0.0\"", "id=\"pitchOffset\" value=\"-inf\"")
                     .replace("id=\"velocity\" value=\"0.5\"", "id=\"velocity\" value=\"1e-99999999999\"")
@@ -378,6 +390,57 @@ TEST(SavedState, NumbersThatAreNotFiniteReadAsMissing)
     EXPECT_EQ(set->pitch.points[0].v, maxStoredPitchHz);
     EXPECT_EQ(set->pitch.points[1].v, 0.0f);
     EXPECT_TRUE(playsFinitely(processor));
+}
+
+TEST(SavedState, NumbersAreGuardedWhereverTheFrameworkReadsThem)
+{
+    // An exponent beyond an int overflows the framework's number reader; unguarded, this one
+    // comes back as 10.
+    const juce::String huge = "1e4294967297";
+    const auto state = stateWith("presetName=\"\"", "presetName=\"Hostile\"");
+    const auto lengthNode = [&](const juce::String& node)
+    { return withParameterNode(state, "length", node); };
+    const auto amp =
+        state.fromFirstOccurrenceOf("<amp ", true, false).upToFirstOccurrenceOf("</amp>", true, false);
+    const juce::String hostileAmp =
+        "<amp kind=\"amp\"><pt t=\"0\" v=\"0.5\" c=\"0\"/><pt t=\"" + huge + "\" v=\"0.5\" c=\"0\"/></amp>";
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        float length;
+    };
+    const Case cases[] = {
+        { "a parameter node under another tag", lengthNode("<knob id=\"length\" value=\"" + huge + "\"/>"),
+          600.0f },
+        { "a parameter value given twice",
+          lengthNode("<PARAM id=\"length\" value=\"" + huge + "\" value=\"" + huge + "\"/>"), 600.0f },
+        { "a usable parameter value followed by another",
+          lengthNode("<PARAM id=\"length\" value=\"700\" value=\"" + huge + "\"/>"), 700.0f },
+        { "a property given twice",
+          state.replace("presetName=", "guiScale=\"" + huge + "\" guiScale=\"" + huge + "\" presetName="),
+          600.0f },
+        { "curves after an element named in other letter case",
+          state.replace("<envelopes>", "<ENVELOPES/><envelopes>").replace(amp, hostileAmp), 600.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(c.text, state) << c.what;
+        TamberloProcessor processor;
+        processor.setParameterValue(ParamIDs::length, 900.0f);
+        restore(processor, blockOf(c.text));
+        ASSERT_EQ(processor.presetName, "Hostile") << c.what;
+
+        EXPECT_NEAR(processor.readParameters().length, c.length, 0.001f) << c.what;
+        EXPECT_FALSE(processor.parameters.state.hasProperty(StateIDs::guiScale)) << c.what;
+        const auto set = processor.getEnvelopes();
+        expectUsableCurves(*set);
+        for (const auto& p : set->amp.points)
+            EXPECT_LE(p.t, 1.0f) << c.what;
+        EXPECT_FALSE(stateText(saveState(processor)).contains(huge)) << c.what;
+    }
 }
 
 TEST(SavedState, RestoredCurvesAreNotRescaledToTheRestoredLength)

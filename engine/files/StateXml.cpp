@@ -18,8 +18,7 @@ const juce::Identifier lockID { "lock" };
 const juce::Identifier lpID { "lp" };
 const juce::Identifier curveTypes[numCurves] = { "pitch", "amp", "clickAmp", "dist", "harm" };
 
-// The parameter tree's own names for its parameter nodes.
-const juce::Identifier paramType { "PARAM" };
+// The parameter tree's own name for a parameter node's value.
 const juce::Identifier paramValue { "value" };
 
 bool fitsInFloat(double d)
@@ -59,18 +58,43 @@ bool hasModestExponents(const juce::String& text)
     return true;
 }
 
-bool holdsUsableNumber(const juce::XmlElement& element, const juce::Identifier& name)
+bool isUsableNumber(const juce::String& text)
 {
-    if (!element.hasAttribute(name.toString()))
-        return true;
-    return hasModestExponents(element.getStringAttribute(name)) &&
-           fitsInFloat(element.getDoubleAttribute(name.toString()));
+    return hasModestExponents(text) && fitsInFloat(text.getDoubleValue());
 }
 
+int countAttributes(const juce::XmlElement& element, const juce::Identifier& name)
+{
+    int count = 0;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        count += element.getAttributeName(i) == name.toString() ? 1 : 0;
+    return count;
+}
+
+// Every reader takes the first attribute of a name; a second one comes to light only when the
+// first is removed. So a number is kept once, and only when that first one is usable.
 void removeUnusableNumber(juce::XmlElement& element, const juce::Identifier& name)
 {
-    if (!holdsUsableNumber(element, name))
+    const int count = countAttributes(element, name);
+    if (count == 0)
+        return;
+    const auto first = element.getStringAttribute(name);
+    const bool usable = isUsableNumber(first);
+    if (count == 1 && usable)
+        return;
+    for (int i = 0; i < count; ++i)
         element.removeAttribute(name);
+    if (usable)
+        element.setAttribute(name, first);
+}
+
+// The curves are read from the first child named exactly "envelopes".
+juce::XmlElement* envelopesElement(const juce::XmlElement& state)
+{
+    for (auto* child : state.getChildIterator())
+        if (child->getTagName() == StateIDs::envelopes.toString())
+            return child;
+    return nullptr;
 }
 
 void removeTextContent(juce::XmlElement& element)
@@ -163,10 +187,13 @@ void removeUnusableStateValues(juce::XmlElement& state)
     removeTextContent(state);
     for (auto* id : { &StateIDs::importLP, &StateIDs::clickScale, &StateIDs::guiScale })
         removeUnusableNumber(state, *id);
-    for (auto* param : state.getChildWithTagNameIterator(paramType.toString()))
-        removeUnusableNumber(*param, paramValue);
 
-    if (auto* envelopes = state.getChildByName(StateIDs::envelopes))
+    // The parameter tree applies the "value" of every child whose "id" names a parameter,
+    // whatever the child's tag; every child is cleaned, so none of those is missed.
+    for (auto* child : state.getChildIterator())
+        removeUnusableNumber(*child, paramValue);
+
+    if (auto* envelopes = envelopesElement(state))
         for (auto* curve : envelopes->getChildIterator())
             for (auto* point : curve->getChildIterator())
                 for (auto* id : { &tID, &vID, &cID, &lpID })

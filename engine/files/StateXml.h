@@ -38,9 +38,10 @@ void writeEnvelopesTo(juce::ValueTree& state, const EnvelopeSet& set);
 // (dist and harm fall back to flat 1.0); no phase-lock segments.
 EnvelopeSet readEnvelopesFrom(const juce::ValueTree& state);
 
-// Removes what a state must not carry before it is installed: parameter values, numeric state
-// properties and curve-point numbers that are not finite single-precision numbers (they then read
-// as missing), and text content, which a state tree cannot hold.
+// Removes what a state must not carry before it is installed: parameter values (on every child,
+// whatever its tag), numeric state properties and curve-point numbers (of the first "envelopes"
+// child, named exactly so) that are not finite single-precision numbers, so that they read as
+// missing; repeats of those attributes; and text content, which a state tree cannot hold.
 void removeUnusableStateValues(juce::XmlElement& state);
 
 // The block layout: "VC2!", the little-endian length of the text, the one-line XML, a zero byte.

@@ -2,6 +2,7 @@
 #include "engine/processor/TamberloProcessor.h"
 
 #include <cmath>
+#include <map>
 
 // Thread rule: a host may save on a thread of its own while the message thread changes the state
 // tree. Everything here that reads or writes the tree, and presetName, holds stateTreeLock; the
@@ -9,8 +10,7 @@
 
 namespace
 {
-// The parameter tree's names for its parameter nodes.
-const juce::Identifier paramType { "PARAM" };
+// The parameter tree's names for a parameter node's attributes.
 const juce::Identifier paramID { "id" };
 const juce::Identifier paramValue { "value" };
 
@@ -39,17 +39,22 @@ void settleRestoredValue(juce::RangedAudioParameter& parameter, std::atomic<floa
     }
 }
 
+// The parameter tree takes each parameter's value from the last child whose "id" names it,
+// whatever the child's tag; a node without a value gives the default, which needs no settling.
 void settleRestoredValues(juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& state)
 {
-    for (const auto* node : state.getChildWithTagNameIterator(paramType.toString()))
+    std::map<juce::String, const juce::XmlElement*> appliedNodes;
+    for (const auto* node : state.getChildIterator())
     {
-        if (!node->hasAttribute(paramValue.toString()))
-            continue;
         const auto id = node->getStringAttribute(paramID);
-        if (auto* parameter = parameters.getParameter(id))
-            settleRestoredValue(*parameter, *parameters.getRawParameterValue(id),
-                                (float) node->getDoubleAttribute(paramValue));
+        if (parameters.getParameter(id) != nullptr)
+            appliedNodes[id] = node;
     }
+
+    for (const auto& [id, node] : appliedNodes)
+        if (node->hasAttribute(paramValue.toString()))
+            settleRestoredValue(*parameters.getParameter(id), *parameters.getRawParameterValue(id),
+                                (float) node->getDoubleAttribute(paramValue));
 }
 } // namespace
 

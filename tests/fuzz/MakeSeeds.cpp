@@ -80,12 +80,59 @@ juce::MemoryBlock withPrefix(uint8_t prefix, const juce::MemoryBlock& content)
     return block;
 }
 
+// A state block around any XML text, as a host would hand it back.
+juce::MemoryBlock stateBlockOf(const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt((int) text.getNumBytesAsUTF8());
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+// States that reach the framework's number reader by the ways a guard may miss: a parameter node
+// under another tag, repeated attributes, and a look-alike of the curves' element before the real
+// one. The exponent overflows an int.
+void writeHostileStateSeeds(const juce::File& seeds, const juce::String& state)
+{
+    const juce::String huge = "1e4294967297";
+    const auto lengthNode = state.fromFirstOccurrenceOf("<PARAM id=\"length\"", true, false)
+                                .upToFirstOccurrenceOf("/>", true, false);
+    const auto amp =
+        state.fromFirstOccurrenceOf("<amp ", true, false).upToFirstOccurrenceOf("</amp>", true, false);
+
+    const auto otherTag = state.replace(lengthNode, "<knob id=\"length\" value=\"" + huge + "\"/>");
+    const auto repeats =
+        state.replace(lengthNode, "<PARAM id=\"length\" value=\"1\" value=\"" + huge + "\"/>")
+            .replace("<TamberloState ", "<TamberloState clickScale=\"" + huge + "\" clickScale=\"" + huge
+                                            + "\" guiScale=\"2\" guiScale=\"" + huge + "\" ");
+    const auto hostileAmp = "<amp kind=\"amp\"><pt t=\"0\" v=\"0.5\" c=\"0\"/><pt t=\"" + huge + "\" v=\""
+                            + huge + "\" c=\"0\" lp=\"" + huge + "\"/></amp>";
+    const auto lookAlike = state.replace("<envelopes>", "<ENVELOPES/><envelopes>").replace(amp, hostileAmp);
+
+    const std::pair<const char*, juce::String> hostile[] = { { "hostile-parameter-tag", otherTag },
+                                                             { "hostile-repeats", repeats },
+                                                             { "hostile-envelopes-case", lookAlike } };
+    for (const auto& [name, text] : hostile)
+    {
+        // A preset file is the same XML, so the preset loader meets the same ways in.
+        const juce::String fileName(name);
+        write(seeds, "fuzz_state", fileName + ".bin", stateBlockOf(text));
+        write(seeds, "fuzz_preset", fileName + ".tbpreset", text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+}
+
 void writeStateAndPresetSeeds(const juce::File& seeds)
 {
     TamberloProcessor processor;
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     write(seeds, "fuzz_state", "default.bin", state);
+    writeHostileStateSeeds(seeds,
+                           processor.createStateXml()->toString(juce::XmlElement::TextFormat().singleLine()));
 
     processor.setParameterValue(ParamIDs::length, 420.0f);
     processor.setParameterValue(ParamIDs::distType, 3.0f);
