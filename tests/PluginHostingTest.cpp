@@ -4,6 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <cmath>
 
 namespace
@@ -15,6 +18,46 @@ juce::File builtBundle()
         .getParentDirectory()
         .getParentDirectory()
         .getChildFile("plugin/Vellmor_artefacts/Release/VST3/Vellmor.vst3");
+}
+
+// The names in the plug-in's program lists, as a VST3 host reads them from the component. (The
+// framework's host lists programs only when there is a program-change parameter, which a plug-in
+// with one program does not have.)
+juce::StringArray programNames(const juce::AudioPluginInstance& plugin)
+{
+    struct ProgramNameReader : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override
+        {
+            Steinberg::Vst::IUnitInfo* units = nullptr;
+            auto* component = client.getIComponentPtr();
+            if (component == nullptr ||
+                component->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)) !=
+                    Steinberg::kResultOk)
+                return;
+
+            for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+            {
+                Steinberg::Vst::ProgramListInfo info {};
+                if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+                    continue;
+                for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+                {
+                    Steinberg::Vst::String128 name {};
+                    units->getProgramName(info.id, program, name);
+                    using Utf16 = juce::CharPointer_UTF16::CharType;
+                    names.add(juce::String(juce::CharPointer_UTF16(reinterpret_cast<const Utf16*>(name))));
+                }
+            }
+            units->release();
+        }
+
+        juce::StringArray names;
+    };
+
+    ProgramNameReader reader;
+    plugin.getExtensions(reader);
+    return reader.names;
 }
 
 const char* const parameterNames[] = {
@@ -42,6 +85,9 @@ TEST(PluginHosting, BuiltBundleLoadsAndPlaysTheKick)
     auto plugin = format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
     ASSERT_NE(plugin, nullptr) << error;
     EXPECT_EQ(plugin->getName(), "Vellmor");
+    // One program, named after the product: a nameless one fails Steinberg's validator and shows
+    // as a blank entry in a host's program menu.
+    EXPECT_EQ(programNames(*plugin).joinIntoString(" | "), "Vellmor");
 
     // The instrument's own 27 parameters, in order, and no MIDI-controller stand-ins; the
     // wrapper's bypass switch is the only other one a host sees.

@@ -71,7 +71,7 @@ TEST_F(Processor, ReportsItsHostFacingProperties)
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     processor.setCurrentProgram(5);
     processor.changeProgramName(-3, "x");
-    EXPECT_EQ(processor.getProgramName(0), "");
+    EXPECT_EQ(processor.getProgramName(0), "Vellmor");
     EXPECT_EQ(processor.getBusCount(true), 0);
     ASSERT_EQ(processor.getBusCount(false), 1);
     EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
