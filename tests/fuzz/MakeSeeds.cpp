@@ -106,7 +106,7 @@ void writeHostileStateSeeds(const juce::File& seeds, const juce::String& state)
 
     const auto otherTag = state.replace(lengthNode, "<knob id=\"length\" value=\"" + huge + "\"/>");
     const auto repeats =
-        state.replace(lengthNode, "<PARAM id=\"length\" value=\"1\" value=\"" + huge + "\"/>")
+        state.replace(lengthNode, "<PARAM id=\"length\" value=\"" + huge + "\" value=\"" + huge + "\"/>")
             .replace("<TamberloState ", "<TamberloState clickScale=\"" + huge + "\" clickScale=\"" + huge
                                             + "\" guiScale=\"2\" guiScale=\"" + huge + "\" ");
     const auto hostileAmp = "<amp kind=\"amp\"><pt t=\"0\" v=\"0.5\" c=\"0\"/><pt t=\"" + huge + "\" v=\""
