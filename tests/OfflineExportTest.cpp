@@ -189,27 +189,36 @@ TEST(WavExport, HoldsTheRenderUnclippedInFloatOnlyWhenItExceedsFullScale)
 }
 
 // The number in the name repeats every 100 seconds: a file already there must be replaced by the
-// new recording, never appended to.
+// new recording, never appended to. Stale files cover the names of the next five seconds; on a
+// machine too busy to export within them, the round is repeated with fresh stale files.
 TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
 {
     const auto temp = scratchFolder("export-replace");
     ScopedTempDir useTemp(temp);
     const auto folder = temp.getChildFile("Vellmor");
-    folder.createDirectory();
-    const auto now = juce::Time::currentTimeMillis();
-    for (juce::int64 ms = now; ms < now + 5000; ++ms)
-        folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
-            .replaceWithText("stale bytes of an older export that must not survive");
-
     TamberloProcessor processor;
-    const auto file = processor.exportWavToTemp(1.0f);
-    ASSERT_TRUE(file.existsAsFile());
-    ASSERT_LT(juce::Time::currentTimeMillis(), now + 5000) << "the export took too long for this check";
 
-    auto reader = openWav(file);
-    ASSERT_NE(reader, nullptr) << "the file does not start with a WAV header";
-    EXPECT_EQ(reader->lengthInSamples, 28665);
-    EXPECT_FALSE(file.loadFileAsString().contains("stale bytes"));
+    for (int round = 0; round < 5; ++round)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto now = juce::Time::currentTimeMillis();
+        for (juce::int64 ms = now; ms < now + 5000; ++ms)
+            folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
+                .replaceWithText("stale bytes of an older export that must not survive");
+
+        const auto file = processor.exportWavToTemp(1.0f);
+        ASSERT_TRUE(file.existsAsFile());
+        if (juce::Time::currentTimeMillis() >= now + 5000)
+            continue;
+
+        auto reader = openWav(file);
+        ASSERT_NE(reader, nullptr) << "the file does not start with a WAV header";
+        EXPECT_EQ(reader->lengthInSamples, 28665);
+        EXPECT_FALSE(file.loadFileAsString().contains("stale bytes"));
+        return;
+    }
+    FAIL() << "no export finished within the five seconds its stale files cover";
 }
 
 TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)
