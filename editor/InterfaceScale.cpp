@@ -1,0 +1,79 @@
+#include "editor/InterfaceScale.h"
+
+#include "engine/files/SafeXml.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String settingsScaleKey{"guiScale"};
+
+// A settings file holds a handful of keys; anything far larger is not one of ours.
+constexpr juce::int64 maxSettingsFileBytes = 1 << 20;
+
+// The framework's properties reader parses XML recursively and without limits, so a file it
+// would read is first checked for the shape of a plain properties file. A missing file is fine.
+bool isSafeToOpen(const juce::File& file)
+{
+    if (!file.exists())
+        return true;
+    if (!file.existsAsFile() || file.getSize() > maxSettingsFileBytes)
+        return false;
+    return hasSafeXmlShape(file.loadFileAsString(), maxXmlNesting);
+}
+} // namespace
+
+juce::File getSettingsFile()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Quintelle Audio")
+        .getChildFile("Vellmor.settings");
+}
+
+juce::PropertiesFile::Options getSettingsFileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+double readSettingsScale(const juce::File& settingsFile)
+{
+    if (!isSafeToOpen(settingsFile))
+        return 1.0;
+    const juce::PropertiesFile settings(settingsFile, getSettingsFileOptions());
+    const auto stored = settings.getDoubleValue(settingsScaleKey, 1.0);
+    return std::isfinite(stored) ? stored : 1.0;
+}
+
+bool storeSettingsScale(const juce::File& settingsFile, float scale)
+{
+    if (!isSafeToOpen(settingsFile))
+        return false;
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings(settingsFile, getSettingsFileOptions());
+    settings.setValue(settingsScaleKey, (double) scale);
+    return settings.saveIfNeeded();
+}
+
+float chooseInitialScale(const juce::var& stateScale, const juce::File& settingsFile)
+{
+    auto scale = (double) stateScale;
+    if (!std::isfinite(scale) || (float) scale <= 0.0f)
+        scale = readSettingsScale(settingsFile);
+    return (float) juce::jlimit((double) InterfaceScale::minScale, (double) InterfaceScale::maxScale, scale);
+}
+
+juce::String scaleCaption(float scale)
+{
+    return juce::String(juce::roundToInt(scale * 100.0f)) + "%";
+}
+
+juce::PopupMenu makeScaleMenu(float currentScale)
+{
+    const int current = juce::roundToInt(currentScale * 100.0f);
+    juce::PopupMenu menu;
+    for (const int percent : InterfaceScale::menuPercents)
+        menu.addItem(percent, juce::String(percent) + " %", true, percent == current);
+    return menu;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The interface scale without a window: its limits and menu, the editor settings file that
+// remembers the last choice for every instance, and the scale a new window opens at.
+// Message thread.
+
+namespace InterfaceScale
+{
+inline constexpr float minScale = 0.5f;
+inline constexpr float maxScale = 1.5f;
+
+// The sizes the scale menu offers, in percent; each is also its item id.
+inline constexpr int menuPercents[] = {50, 75, 100, 125, 150};
+} // namespace InterfaceScale
+
+// "Vellmor.settings" in the folder "Quintelle Audio" of the user application-data folder. Only
+// names the path: nothing is created or read.
+juce::File getSettingsFile();
+
+// The framework's default options for the settings file: XML, keys compared with case, no lock
+// between processes.
+juce::PropertiesFile::Options getSettingsFileOptions();
+
+// The scale last chosen in any instance. A missing or unusable file, a missing key or a value that
+// is not finite give 1.0; text that is not a number reads as 0. Not clamped. Only reads.
+double readSettingsScale(const juce::File& settingsFile);
+
+// Stores a chosen scale under "guiScale" at once, keeping the file's other keys; the file is
+// rewritten only when the stored value changes. False when it could not be written, or when an
+// existing file is not a properties file this editor can read safely (it is then left alone).
+bool storeSettingsScale(const juce::File& settingsFile, float scale);
+
+// The scale a new window opens at: the state's "guiScale" when it is a finite number above 0,
+// otherwise the settings file's; clamped to minScale..maxScale. Never writes anything.
+float chooseInitialScale(const juce::var& stateScale, const juce::File& settingsFile);
+
+// The scale button's caption: whole percent without a space ("125%").
+juce::String scaleCaption(float scale);
+
+// The five sizes ("50 %" .. "150 %"), the one equal to the current scale in whole percent ticked.
+juce::PopupMenu makeScaleMenu(float currentScale);
