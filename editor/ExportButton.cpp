@@ -1,6 +1,15 @@
 #include "editor/ExportButton.h"
 
+#include "engine/files/FileCopying.h"
 #include "engine/processor/TamberloProcessor.h"
+
+namespace
+{
+constexpr float exportVelocity = 1.0f;
+}
+
+const juce::String ExportButton::saveDialogTitle{"Export kick as WAV"};
+const juce::String ExportButton::saveDialogPattern{"*.wav"};
 
 ExportButton::ExportButton(TamberloProcessor& p) : juce::TextButton("EXPORT"), processor(p)
 {
@@ -8,3 +17,75 @@ ExportButton::ExportButton(TamberloProcessor& p) : juce::TextButton("EXPORT"), p
 }
 
 ExportButton::~ExportButton() = default;
+
+juce::File ExportButton::getDefaultExportFile()
+{
+    return juce::File::getSpecialLocation(juce::File::userDesktopDirectory).getChildFile("Vellmor.wav");
+}
+
+void ExportButton::mouseDrag(const juce::MouseEvent& e)
+{
+    if (dragStarted || !isDragDistance(e.getDistanceFromDragStart()))
+        return;
+
+    // Set before rendering, so a failed render is not tried again during the same press.
+    dragStarted = true;
+    const auto file = renderKickToTemp();
+    if (file != juce::File())
+        dragFileOut(file);
+}
+
+void ExportButton::mouseUp(const juce::MouseEvent& e)
+{
+    const bool wasDragging = dragStarted;
+    dragStarted = false;
+    if (wasDragging)
+    {
+        // The press was a drag, not a click: the button's own release handling is skipped.
+        setState(juce::Button::buttonNormal);
+        return;
+    }
+
+    // The button's own area, not Component::contains, which also asks the window and so says no
+    // for a button that is not on screen.
+    juce::TextButton::mouseUp(e);
+    if (!getLocalBounds().contains(e.getPosition()))
+        return;
+
+    saveChooser =
+        std::make_unique<juce::FileChooser>(saveDialogTitle, getDefaultExportFile(), saveDialogPattern, true);
+    launchSaveChooser(*saveChooser);
+}
+
+void ExportButton::onExportFileChosen(const juce::FileChooser& chooser)
+{
+    exportToFile(chooser.getResult());
+}
+
+bool ExportButton::exportToFile(const juce::File& target)
+{
+    if (target == juce::File())
+        return false;
+    const auto rendered = renderKickToTemp();
+    return rendered != juce::File() && copyFileReplacingTarget(rendered, target);
+}
+
+juce::File ExportButton::renderKickToTemp()
+{
+    const auto file = processor.exportWavToTemp(exportVelocity);
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile() ? file : juce::File();
+}
+
+void ExportButton::dragFileOut(const juce::File& file)
+{
+    // The drop target gets a copy; the temporary file stays where it is.
+    if (juce::DragAndDropContainer::findParentDragContainerFor(this) != nullptr)
+        juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, this,
+                                                                   [] {});
+}
+
+void ExportButton::launchSaveChooser(juce::FileChooser& chooser)
+{
+    chooser.launchAsync(saveDialogFlags,
+                        [this](const juce::FileChooser& closed) { onExportFileChosen(closed); });
+}

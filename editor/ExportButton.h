@@ -6,13 +6,47 @@
 
 class TamberloProcessor;
 
-// The header's EXPORT button: a click saves the rendered kick as a WAV file, a drag hands the file
-// to another application. Message thread only.
+// The header's EXPORT button: a click saves the rendered kick through a save dialog, a drag of
+// more than dragThresholdPixels drops it as a WAV file into another application. Both render the
+// kick at full velocity into a temporary WAV file. Message thread.
 class ExportButton : public juce::TextButton
 {
 public:
     explicit ExportButton(TamberloProcessor& processor);
     ~ExportButton() override;
+
+    // Starts the drag-out once per press; replaces the button's own drag handling.
+    void mouseDrag(const juce::MouseEvent& e) override;
+    // Ends a press: after a drag it only resets the look, after a click inside it opens the dialog.
+    void mouseUp(const juce::MouseEvent& e) override;
+
+    // The save dialog's completion.
+    void onExportFileChosen(const juce::FileChooser& chooser);
+    // Writes the kick as it is now to the chosen file; an empty file (a cancelled dialog) does
+    // nothing. An existing file is replaced only by a complete copy. False when nothing was written.
+    bool exportToFile(const juce::File& target);
+
+    // A press whose pointer stays within this many pixels of where it went down is a click.
+    static constexpr int dragThresholdPixels = 7;
+    static bool isDragDistance(int pixelsFromPress) { return pixelsFromPress > dragThresholdPixels; }
+
+    static const juce::String saveDialogTitle;
+    static const juce::String saveDialogPattern;
+    static constexpr int saveDialogFlags = juce::FileBrowserComponent::saveMode |
+                                           juce::FileBrowserComponent::canSelectFiles |
+                                           juce::FileBrowserComponent::warnAboutOverwriting;
+    // "Vellmor.wav" on the user's desktop; the folder is not created.
+    static juce::File getDefaultExportFile();
+
+    const juce::FileChooser* getSaveChooser() const { return saveChooser.get(); }
+
+protected:
+    // The kick rendered into a temporary WAV file, or an empty file when none was written.
+    virtual juce::File renderKickToTemp();
+    // Hands the file to the platform's drag and drop; needs a window on a display.
+    virtual void dragFileOut(const juce::File& file);
+    // Shows the save dialog; it calls onExportFileChosen when it closes.
+    virtual void launchSaveChooser(juce::FileChooser& chooser);
 
 private:
     TamberloProcessor& processor;

@@ -1,0 +1,296 @@
+#include "editor/ExportButton.h"
+#include "engine/processor/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+
+namespace
+{
+// The button with the parts that need a display or a user replaced by records of what happened.
+class RecordingExportButton : public ExportButton
+{
+public:
+    using ExportButton::ExportButton;
+
+    int renders = 0;
+    juce::Array<juce::File> draggedFiles;
+    int dialogsShown = 0;
+    std::function<void()> afterRender;
+
+protected:
+    juce::File renderKickToTemp() override
+    {
+        ++renders;
+        auto file = ExportButton::renderKickToTemp();
+        if (afterRender)
+            afterRender();
+        return file;
+    }
+    void dragFileOut(const juce::File& file) override { draggedFiles.add(file); }
+    void launchSaveChooser(juce::FileChooser&) override { ++dialogsShown; }
+};
+
+juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
+                            juce::Point<float> pressPosition)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, {},
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                            &component, now, pressPosition, now, 1, position != pressPosition);
+}
+
+// One press: down at `from`, through each of `moves`, released at the last point (or at `from`).
+void press(juce::Component& button, juce::Point<float> from, std::initializer_list<juce::Point<float>> moves,
+           std::optional<juce::Point<float>> release = std::nullopt)
+{
+    button.mouseDown(mouseEvent(button, from, from));
+    auto at = from;
+    for (const auto move : moves)
+    {
+        at = move;
+        button.mouseDrag(mouseEvent(button, at, from));
+    }
+    button.mouseUp(mouseEvent(button, release.value_or(at), from));
+}
+
+// The rendered kick as the file holds it: 24-bit integer files clip at full scale.
+void expectFileHoldsRender(const juce::File& file, const juce::AudioBuffer<float>& render)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        juce::WavAudioFormat().createReaderFor(file.createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr) << file.getFullPathName();
+    ASSERT_EQ(reader->numChannels, 1u);
+    ASSERT_EQ(reader->lengthInSamples, (juce::int64) render.getNumSamples());
+    juce::AudioBuffer<float> readBack(1, render.getNumSamples());
+    reader->read(&readBack, 0, render.getNumSamples(), 0, true, false);
+    for (int i = 0; i < render.getNumSamples(); ++i)
+    {
+        const auto expected = reader->usesFloatingPointData
+                                  ? render.getSample(0, i)
+                                  : juce::jlimit(-1.0f, 1.0f, render.getSample(0, i));
+        ASSERT_NEAR(readBack.getSample(0, i), expected, 1.5f / 8388608.0f) << "sample " << i;
+    }
+}
+
+// Sets TMPDIR for the life of the object, so that renders land where a test wants them.
+class ScopedTempDir
+{
+public:
+    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
+    {
+        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
+
+private:
+    juce::String previous;
+};
+
+// Files this process writes stop growing at the given size; writes beyond it fail, like a full disk.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        auto limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+class ExportButtonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                     .getChildFile("export-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_TRUE(folder.createDirectory());
+        button.setBounds(0, 0, 90, 26);
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::AudioBuffer<float> renderNow()
+    {
+        juce::AudioBuffer<float> render;
+        processor.renderOffline(render, 1.0f);
+        return render;
+    }
+
+    TamberloProcessor processor;
+    RecordingExportButton button{processor};
+    juce::File folder;
+};
+} // namespace
+
+TEST_F(ExportButtonTest, IsTheExportCaptionWithItsTooltip)
+{
+    EXPECT_EQ(button.getButtonText(), "EXPORT");
+    EXPECT_EQ(button.getTooltip(), "Click: save as WAV.  Drag: drop straight into your DAW.");
+    EXPECT_FALSE(button.onClick);
+}
+
+// 7 pixels or less from the press is a click, a distance that rounds to 8 a drag.
+TEST_F(ExportButtonTest, SevenPixelsIsAClickAndEightADrag)
+{
+    struct Case
+    {
+        juce::Point<float> offset;
+        bool drags;
+    };
+    for (const auto& c :
+         {Case{{0.0f, 0.0f}, false}, Case{{7.0f, 0.0f}, false}, Case{{5.0f, 5.0f}, false}, // 7.07
+          Case{{0.0f, -7.4f}, false},                                                      // 7.4
+          Case{{7.5f, 0.0f}, true},                                                        // rounds to 8
+          Case{{6.0f, 5.0f}, true},                                                        // 7.81
+          Case{{8.0f, 0.0f}, true}})
+    {
+        RecordingExportButton fresh(processor);
+        fresh.setBounds(0, 0, 90, 26);
+        const juce::Point<float> from{40.0f, 13.0f};
+        press(fresh, from, {from + c.offset});
+
+        const auto where = c.offset.toString().toStdString();
+        EXPECT_EQ(fresh.renders, c.drags ? 1 : 0) << where;
+        EXPECT_EQ(fresh.draggedFiles.size(), c.drags ? 1 : 0) << where;
+        EXPECT_EQ(fresh.dialogsShown, c.drags ? 0 : 1) << where;
+        EXPECT_EQ(fresh.getSaveChooser() != nullptr, !c.drags) << where;
+        EXPECT_EQ(fresh.getState(), juce::Button::buttonNormal) << where;
+    }
+}
+
+// The render runs once per press however far the pointer goes; the next press may drag again.
+TEST_F(ExportButtonTest, DragsTheRenderedWavOncePerPress)
+{
+    const juce::Point<float> from{40.0f, 13.0f};
+    press(button, from, {{42.0f, 13.0f}, {50.0f, 13.0f}, {80.0f, 20.0f}, {300.0f, 200.0f}});
+    ASSERT_EQ(button.renders, 1);
+    ASSERT_EQ(button.draggedFiles.size(), 1);
+    EXPECT_EQ(button.dialogsShown, 0);
+
+    const auto dragged = button.draggedFiles.getFirst();
+    EXPECT_EQ(dragged.getParentDirectory(),
+              juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Vellmor"));
+    expectFileHoldsRender(dragged, renderNow());
+
+    press(button, from, {{60.0f, 13.0f}});
+    EXPECT_EQ(button.renders, 2);
+    EXPECT_EQ(button.draggedFiles.size(), 2);
+}
+
+// No temporary file: nothing to drag, no second attempt, and the press still counts as a drag.
+TEST_F(ExportButtonTest, FailedRenderStartsNoDragAndOpensNoDialog)
+{
+    const auto blocker = folder.getChildFile("not-a-folder");
+    ASSERT_TRUE(blocker.replaceWithText("a file where the temporary folder should be"));
+    ScopedTempDir useTemp(blocker);
+
+    press(button, {40.0f, 13.0f}, {{50.0f, 13.0f}, {60.0f, 13.0f}});
+    EXPECT_EQ(button.renders, 1);
+    EXPECT_TRUE(button.draggedFiles.isEmpty());
+    EXPECT_EQ(button.dialogsShown, 0);
+}
+
+TEST_F(ExportButtonTest, ClickReleasedOutsideOpensNothing)
+{
+    press(button, {2.0f, 13.0f}, {{-3.0f, 13.0f}});
+    press(button, {2.0f, 13.0f}, {}, juce::Point<float>{2.0f, 30.0f});
+    EXPECT_EQ(button.renders, 0);
+    EXPECT_EQ(button.dialogsShown, 0);
+    EXPECT_EQ(button.getSaveChooser(), nullptr);
+}
+
+TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavOnTheDesktopAndWarnsBeforeOverwriting)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1);
+    EXPECT_EQ(ExportButton::getDefaultExportFile(), home.getChildFile("Desktop/Vellmor.wav"));
+    EXPECT_EQ(ExportButton::saveDialogTitle, "Export kick as WAV");
+    EXPECT_EQ(ExportButton::saveDialogPattern, "*.wav");
+    EXPECT_EQ(ExportButton::saveDialogFlags, 134);
+    EXPECT_NE(ExportButton::saveDialogFlags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+
+    press(button, {40.0f, 13.0f}, {});
+    const auto* first = button.getSaveChooser();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(button.renders, 0) << "a click renders only when the dialog closes";
+}
+
+// A cancelled dialog has no result: nothing is rendered or written.
+TEST_F(ExportButtonTest, CancelledDialogWritesNothing)
+{
+    press(button, {40.0f, 13.0f}, {});
+    ASSERT_NE(button.getSaveChooser(), nullptr);
+    button.onExportFileChosen(*button.getSaveChooser());
+    EXPECT_EQ(button.renders, 0);
+    EXPECT_FALSE(button.exportToFile({}));
+    EXPECT_EQ(button.renders, 0);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+}
+
+// The kick is rendered as it is when the dialog closes, not when it opened.
+TEST_F(ExportButtonTest, ChosenFileGetsTheKickAsItIsWhenTheDialogCloses)
+{
+    press(button, {40.0f, 13.0f}, {});
+    processor.setParameterValue(ParamIDs::length, 300.0f);
+    processor.handleAsyncUpdate();
+
+    const auto target = folder.getChildFile("My kick.wav");
+    EXPECT_TRUE(button.exportToFile(target));
+    EXPECT_EQ(button.renders, 1);
+    const auto render = renderNow();
+    EXPECT_EQ(render.getNumSamples(), 15435);
+    expectFileHoldsRender(target, render);
+}
+
+TEST_F(ExportButtonTest, ExistingFileIsReplacedByTheKick)
+{
+    const auto target = folder.getChildFile("Vellmor.wav");
+    ASSERT_TRUE(target.replaceWithText("an older export"));
+
+    EXPECT_TRUE(button.exportToFile(target));
+    expectFileHoldsRender(target, renderNow());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1)
+        << "a temporary copy was left";
+}
+
+// The copy goes beside the target first: a copy that fails part way leaves the old file whole.
+TEST_F(ExportButtonTest, FailedCopyLeavesTheExistingFileAsItWas)
+{
+    const auto target = folder.getChildFile("Vellmor.wav");
+    const juce::String old = "the user's own file, which must survive a failed export";
+    ASSERT_TRUE(target.replaceWithText(old));
+
+    std::unique_ptr<ScopedFileSizeLimit> diskFull;
+    button.afterRender = [&diskFull] { diskFull = std::make_unique<ScopedFileSizeLimit>(4096); };
+    EXPECT_FALSE(button.exportToFile(target));
+    diskFull.reset();
+
+    EXPECT_EQ(button.renders, 1);
+    EXPECT_EQ(target.loadFileAsString(), old);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1)
+        << "a partial copy was left";
+}
+
+TEST_F(ExportButtonTest, FolderChosenAsTargetStaysAFolder)
+{
+    const auto target = folder.getChildFile("Kicks.wav");
+    ASSERT_TRUE(target.createDirectory());
+    EXPECT_FALSE(button.exportToFile(target));
+    EXPECT_TRUE(target.isDirectory());
+}
