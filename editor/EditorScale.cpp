@@ -2,16 +2,9 @@
 
 #include "editor/TamberloEditor.h"
 
+#include "editor/InterfaceScale.h"
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
-
-namespace
-{
-std::unique_ptr<juce::PropertiesFile> openSettings()
-{
-    return std::make_unique<juce::PropertiesFile>(TamberloEditor::getSettingsFile(), juce::PropertiesFile::Options());
-}
-} // namespace
 
 juce::File TamberloEditor::getSettingsFile()
 {
@@ -22,28 +15,42 @@ juce::File TamberloEditor::getSettingsFile()
 
 float TamberloEditor::readInitialGuiScale() const
 {
-    auto scale = (float) (double) processor.getStateProperty(StateIDs::guiScale);
-    if (!(scale > 0.0f))
-        scale = (float) openSettings()->getDoubleValue("guiScale", 1.0);
-    return scale;
+    return chooseInitialScale(processor.getStateProperty(StateIDs::guiScale), getSettingsFile());
 }
 
 void TamberloEditor::applyGuiScale(float scale, bool persist)
 {
     guiScale = scale;
+    // The framework magnifies the drawing; layout and painting keep the logical size.
     setScaleFactor(scale);
     setSize(editorWidth, editorHeight);
-    scaleButton.setButtonText(juce::String(juce::roundToInt(scale * 100.0f)) + "%");
+    scaleButton.setButtonText(scaleCaption(scale));
 
     if (!persist)
         return;
-    processor.setStateProperty(StateIDs::guiScale, (double) scale);
-    getSettingsFile().getParentDirectory().createDirectory();
-    auto settings = openSettings();
-    settings->setValue("guiScale", (double) scale);
-    settings->saveIfNeeded();
+    if (processor.parameters.state.isValid())
+        processor.setStateProperty(StateIDs::guiScale, (double) scale);
+    // A settings file that cannot be written leaves the choice to this window and its state.
+    storeSettingsScale(getSettingsFile(), scale);
 }
 
-void TamberloEditor::onScaleClicked() {}
+void TamberloEditor::onScaleClicked()
+{
+    auto menu = makeScaleMenu(guiScale);
+    menu.setLookAndFeel(&lookAndFeel);
+    // The menu may close after the window did.
+    juce::Component::SafePointer<TamberloEditor> editor(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&scaleButton),
+                       juce::ModalCallbackFunction::create(
+                           [editor](int result)
+                           {
+                               if (editor != nullptr)
+                                   editor->onScaleChosen(result);
+                           }));
+}
 
-void TamberloEditor::onScaleChosen(int) {}
+void TamberloEditor::onScaleChosen(int result)
+{
+    if (result > 0)
+        applyGuiScale((float) result / 100.0f, true);
+}

@@ -23,13 +23,6 @@ bool isSafeToOpen(const juce::File& file)
 }
 } // namespace
 
-juce::File getSettingsFile()
-{
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Quintelle Audio")
-        .getChildFile("Vellmor.settings");
-}
-
 juce::PropertiesFile::Options getSettingsFileOptions()
 {
     juce::PropertiesFile::Options options;

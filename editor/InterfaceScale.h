@@ -4,7 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The interface scale without a window: its limits and menu, the editor settings file that
-// remembers the last choice for every instance, and the scale a new window opens at.
+// remembers the last choice for every instance (TamberloEditor::getSettingsFile names it), and
+// the scale a new window opens at.
 // Message thread.
 
 namespace InterfaceScale
@@ -15,10 +16,6 @@ inline constexpr float maxScale = 1.5f;
 // The sizes the scale menu offers, in percent; each is also its item id.
 inline constexpr int menuPercents[] = {50, 75, 100, 125, 150};
 } // namespace InterfaceScale
-
-// "Vellmor.settings" in the folder "Quintelle Audio" of the user application-data folder. Only
-// names the path: nothing is created or read.
-juce::File getSettingsFile();
 
 // The framework's default options for the settings file: XML, keys compared with case, no lock
 // between processes.

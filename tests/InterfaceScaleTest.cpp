@@ -1,4 +1,5 @@
 #include "editor/InterfaceScale.h"
+#include "editor/TamberloEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(InterfaceScale, SettingsFileLiesInTheUserApplicationDataFolderAndIsNotCreat
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
-    const auto file = getSettingsFile();
+    const auto file = TamberloEditor::getSettingsFile();
     EXPECT_EQ(file, home.getChildFile(".config/Quintelle Audio/Vellmor.settings"));
     EXPECT_FALSE(file.getParentDirectory().exists());
     EXPECT_TRUE(getSettingsFileOptions().storageFormat == juce::PropertiesFile::storeAsXML);

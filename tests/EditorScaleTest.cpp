@@ -1,0 +1,175 @@
+#include "editor/InterfaceScale.h"
+#include "editor/TamberloEditor.h"
+#include "engine/files/Presets.h"
+#include "engine/files/StateXml.h"
+#include "engine/processor/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace
+{
+// Every test starts and ends without a settings file in the scratch home.
+class EditorScale : public ::testing::Test
+{
+protected:
+    void SetUp() override { wipe(); }
+    void TearDown() override
+    {
+        wipe();
+        getUserPresetFolder().getChildFile("Scale test.tbpreset").deleteFile();
+    }
+
+    static void wipe()
+    {
+        const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+        ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
+        ASSERT_TRUE(settings().isAChildOf(home));
+        settings().getParentDirectory().deleteRecursively();
+    }
+
+    static juce::File settings() { return TamberloEditor::getSettingsFile(); }
+
+    static void writeSettingsScale(const juce::String& value)
+    {
+        settings().getParentDirectory().createDirectory();
+        ASSERT_TRUE(settings().replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                               "  <VALUE name=\"guiScale\" val=\"" +
+                                               value + "\"/>\n</PROPERTIES>\n"));
+    }
+
+    static void expectShownAt(TamberloEditor& editor, float scale)
+    {
+        EXPECT_EQ(editor.guiScale, scale);
+        EXPECT_EQ(editor.scaleButton.getButtonText(), scaleCaption(scale));
+        EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(scale));
+        EXPECT_EQ(editor.getWidth(), 980);
+        EXPECT_EQ(editor.getHeight(), 724);
+    }
+};
+} // namespace
+
+// Opening never writes: neither the state nor the settings file changes.
+TEST_F(EditorScale, OpensAtTheStateScaleElseTheSettingsFileClamped)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> state;
+        std::optional<juce::String> settings;
+        float expected;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"state wins", 1.25, juce::String("0.75"), 1.25f},
+        {"state between menu sizes", 0.9, std::nullopt, 0.9f},
+        {"state above the range", 3.0, std::nullopt, 1.5f},
+        {"state below the range", 0.2, std::nullopt, 0.5f},
+        {"no state", std::nullopt, juce::String("0.75"), 0.75f},
+        {"state 0", 0.0, juce::String("1.25"), 1.25f},
+        {"state NaN", nan, juce::String("0.75"), 0.75f},
+        {"settings below the range", std::nullopt, juce::String("0.3"), 0.5f},
+        {"settings NaN", std::nullopt, juce::String("nan"), 1.0f},
+        {"nothing anywhere", std::nullopt, std::nullopt, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        wipe();
+        if (c.settings)
+            writeSettingsScale(*c.settings);
+        const auto before = settings().loadFileAsString();
+        TamberloProcessor processor;
+        if (c.state)
+            processor.setStateProperty(StateIDs::guiScale, *c.state);
+
+        {
+            TamberloEditor editor(processor);
+            SCOPED_TRACE(c.name);
+            expectShownAt(editor, c.expected);
+        }
+        EXPECT_EQ(processor.parameters.state.hasProperty(StateIDs::guiScale), c.state.has_value()) << c.name;
+        if (c.state && !std::isnan(*c.state))
+        {
+            EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), *c.state) << c.name;
+        }
+        EXPECT_EQ(settings().existsAsFile(), c.settings.has_value()) << c.name;
+        EXPECT_EQ(settings().loadFileAsString(), before) << c.name;
+    }
+}
+
+TEST_F(EditorScale, ChoosingASizeAppliesAndStoresItTwice)
+{
+    TamberloProcessor processor;
+    TamberloEditor editor(processor);
+    editor.onScaleChosen(125);
+
+    expectShownAt(editor, 1.25f);
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
+    EXPECT_EQ(readSettingsScale(settings()), 1.25);
+
+    // Dismissing the menu changes nothing, not even the file's time.
+    const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::hours(1);
+    ASSERT_TRUE(settings().setLastModificationTime(past));
+    editor.onScaleChosen(0);
+    expectShownAt(editor, 1.25f);
+    // The size already in force is applied again and leaves the file as it is.
+    editor.onScaleChosen(125);
+    EXPECT_EQ(settings().getLastModificationTime().toMilliseconds() / 1000, past.toMilliseconds() / 1000);
+
+    // A new instance without a scale of its own opens at the last choice, and keeps it out of its state.
+    TamberloProcessor other;
+    TamberloEditor second(other);
+    expectShownAt(second, 1.25f);
+    EXPECT_FALSE(other.parameters.state.hasProperty(StateIDs::guiScale));
+}
+
+// A preset load keeps the scale; a host restore changes only the next window.
+TEST_F(EditorScale, PresetsAndRestoredStatesLeaveTheOpenWindowAlone)
+{
+    TamberloProcessor processor;
+    auto editor = std::make_unique<TamberloEditor>(processor);
+    editor->onScaleChosen(75);
+
+    ASSERT_TRUE(processor.savePreset("Scale test"));
+    editor->onScaleChosen(125);
+    ASSERT_TRUE(processor.loadPreset("Scale test"));
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
+    expectShownAt(*editor, 1.25f);
+
+    struct Case
+    {
+        const char* name;
+        std::optional<double> restored;
+        float nextWindow;
+    };
+    for (const auto& c :
+         {Case{"state with a scale", 0.5, 0.5f}, Case{"state without one", std::nullopt, 1.25f}})
+    {
+        TamberloProcessor saved;
+        if (c.restored)
+            saved.setStateProperty(StateIDs::guiScale, *c.restored);
+        juce::MemoryBlock block;
+        saved.getStateInformation(block);
+
+        processor.setStateInformation(block.getData(), (int) block.getSize());
+        SCOPED_TRACE(c.name);
+        expectShownAt(*editor, 1.25f);
+        editor.reset();
+        editor = std::make_unique<TamberloEditor>(processor);
+        expectShownAt(*editor, c.nextWindow);
+        editor->onScaleChosen(125);
+    }
+}
+
+TEST_F(EditorScale, WindowIsTheDragContainerOfItsExportButton)
+{
+    TamberloProcessor processor;
+    TamberloEditor editor(processor);
+    EXPECT_EQ(juce::DragAndDropContainer::findParentDragContainerFor(&editor.exportButton),
+              static_cast<juce::DragAndDropContainer*>(&editor));
+    EXPECT_EQ(editor.exportButton.getButtonText(), "EXPORT");
+    EXPECT_FALSE(editor.exportButton.onClick);
+}
