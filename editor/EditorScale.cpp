@@ -25,6 +25,9 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
     setScaleFactor(scale);
     setSize(editorWidth, editorHeight);
     scaleButton.setButtonText(scaleCaption(scale));
+    // The window around the editor has grown by now; the framework's own repaint came before that
+    // and reached only the old area.
+    repaint();
 
     if (!persist)
         return;
