@@ -25,8 +25,8 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
     setScaleFactor(scale);
     setSize(editorWidth, editorHeight);
     scaleButton.setButtonText(scaleCaption(scale));
-    // The window around the editor has grown by now; the framework's own repaint came before that
-    // and reached only the old area.
+    // The framework's own repaint came before the window around the editor grew, so it reached
+    // only the old area.
     repaint();
 
     if (!persist)

@@ -46,9 +46,9 @@ void ExportButton::mouseUp(const juce::MouseEvent& e)
         return;
     }
 
+    juce::TextButton::mouseUp(e);
     // The button's own area, not Component::contains, which also asks the window and so says no
     // for a button that is not on screen.
-    juce::TextButton::mouseUp(e);
     if (!getLocalBounds().contains(e.getPosition()))
         return;
 

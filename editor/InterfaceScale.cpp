@@ -52,7 +52,7 @@ bool storeSettingsScale(const juce::File& settingsFile, float scale)
 float chooseInitialScale(const juce::var& stateScale, const juce::File& settingsFile)
 {
     auto scale = (double) stateScale;
-    if (!std::isfinite(scale) || (float) scale <= 0.0f)
+    if (!std::isfinite(scale) || scale <= 0.0)
         scale = readSettingsScale(settingsFile);
     return (float) juce::jlimit((double) InterfaceScale::minScale, (double) InterfaceScale::maxScale, scale);
 }
