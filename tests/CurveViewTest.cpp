@@ -1,0 +1,446 @@
+#include "editor/CurveView.h"
+#include "editor/CurveEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The curve editor's real size: a plot of 884 x 264 px from (52, 14).
+CurveView realSizeView()
+{
+    CurveView view;
+    view.setComponentSize(952.0f, 300.0f);
+    return view;
+}
+
+Envelope curveOf(EnvelopeKind kind, std::vector<EnvelopePoint> points)
+{
+    Envelope e;
+    e.kind = kind;
+    e.points = std::move(points);
+    return e;
+}
+
+std::vector<float> rampWaveform(int numSamples)
+{
+    std::vector<float> samples((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        samples[(size_t) i] = std::sin((float) i * 0.01f);
+    return samples;
+}
+} // namespace
+
+TEST(CurveView, PlotGeometryAndTimeMappingAtTheRealSize)
+{
+    auto view = realSizeView();
+    EXPECT_EQ(view.plotBounds(), juce::Rectangle<float>(52.0f, 14.0f, 884.0f, 264.0f));
+    EXPECT_FLOAT_EQ(view.plotBottom(), 278.0f);
+    EXPECT_FLOAT_EQ(view.timeToX(0.25f), 273.0f);
+    EXPECT_FLOAT_EQ(view.timeToX(1.7f), 936.0f); // beyond the end maps to the end
+    EXPECT_FLOAT_EQ(view.xToTime(273.0f), 0.25f);
+    EXPECT_FLOAT_EQ(view.xToTime(10.0f), 0.0f);
+
+    view.zoomAround(0.5f, 0.5f); // window 0.25..0.75
+    EXPECT_FLOAT_EQ(view.timeToX(0.25f), 52.0f);
+    EXPECT_LT(view.timeToX(0.1f), 52.0f); // outside the window, outside the plot
+    EXPECT_FLOAT_EQ(view.xToTime(494.0f), 0.5f);
+}
+
+TEST(CurveView, PitchAxisShowsTheTransposedFrequencyBetween20And4000Hz)
+{
+    const auto view = realSizeView();
+    const auto plain = ValueAxis::forPitch(0.0f);
+    const auto octaveUp = ValueAxis::forPitch(12.0f);
+
+    EXPECT_NEAR(view.valueToY(100.0f, octaveUp), view.valueToY(200.0f, plain), 1.0e-3f);
+    EXPECT_FLOAT_EQ(view.valueToY(10.0f, plain), 278.0f);
+    EXPECT_FLOAT_EQ(view.valueToY(5000.0f, plain), 14.0f);
+    EXPECT_FLOAT_EQ(view.valueToY(0.5f, ValueAxis::linear()), 146.0f);
+    EXPECT_FLOAT_EQ(view.valueToY(1.5f, ValueAxis::linear()), 14.0f);
+
+    for (float v : {0.0f, 0.3f, 1.0f})
+        EXPECT_NEAR(view.yToValue(view.valueToY(v, ValueAxis::linear()), ValueAxis::linear()), v, 1.0e-6f);
+    for (float hz : {20.0f, 55.0f, 440.0f, 3999.0f})
+        EXPECT_NEAR(view.yToValue(view.valueToY(hz, plain), plain), hz, hz * 1.0e-5f);
+    // Stored values stay untransposed: the display is an octave up.
+    EXPECT_NEAR(view.yToValue(view.valueToY(150.0f, octaveUp), octaveUp), 150.0f, 150.0f * 1.0e-5f);
+}
+
+TEST(CurveView, WheelAndPinchZoomAroundTheMouseAndPanWithinTheKick)
+{
+    auto view = realSizeView();
+    const float centreX = 494.0f; // time 0.5
+
+    // Each unit of wheel quarters the window: half a unit halves it.
+    view.applyWheel(centreX, 0.0f, 1.0f, false);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.375f);
+    EXPECT_FLOAT_EQ(view.getViewEnd(), 0.625f);
+    view.reset();
+    view.applyWheel(centreX, 0.0f, 0.5f, false);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.25f);
+    EXPECT_FLOAT_EQ(view.getViewEnd(), 0.75f);
+
+    for (int i = 0; i < 20; ++i)
+        view.applyWheel(centreX, 0.0f, 1.0f, false);
+    EXPECT_NEAR(view.getViewWidth(), 0.004f, 1.0e-6f);
+    EXPECT_NEAR(view.getViewStart(), 0.498f, 1.0e-5f);
+
+    for (int i = 0; i < 20; ++i)
+        view.applyWheel(centreX, 0.0f, -1.0f, false);
+    EXPECT_EQ(view.getViewStart(), 0.0f);
+    EXPECT_EQ(view.getViewEnd(), 1.0f);
+
+    // A tiny wheel step does nothing.
+    view.applyWheel(centreX, 0.0f, 5.0e-6f, false);
+    EXPECT_EQ(view.getViewWidth(), 1.0f);
+
+    // Zooming at either end keeps that end.
+    view.applyWheel(52.0f, 0.0f, 0.5f, false);
+    EXPECT_EQ(view.getViewStart(), 0.0f);
+    EXPECT_FLOAT_EQ(view.getViewEnd(), 0.5f);
+    view.reset();
+    view.applyWheel(936.0f, 0.0f, 0.5f, false);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.5f);
+    EXPECT_EQ(view.getViewEnd(), 1.0f);
+
+    // Horizontal gestures and Shift pan by half the window per unit, never past the ends.
+    view.applyWheel(centreX, 0.2f, 0.0f, false);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.45f);
+    view.applyWheel(centreX, 0.0f, 0.4f, true);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.35f);
+    view.applyWheel(centreX, 0.0f, 10.0f, true);
+    EXPECT_EQ(view.getViewStart(), 0.0f);
+    EXPECT_FLOAT_EQ(view.getViewWidth(), 0.5f);
+    view.applyWheel(centreX, -10.0f, 0.0f, false);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.5f);
+    EXPECT_LE(view.getViewEnd(), 1.0f);
+
+    view.reset();
+    view.applyMagnify(centreX, 2.0f);
+    EXPECT_FLOAT_EQ(view.getViewWidth(), 0.5f);
+    view.applyMagnify(centreX, 0.0f); // acts as 0.01: grows 100 times, limited to the kick
+    EXPECT_EQ(view.getViewWidth(), 1.0f);
+    view.applyMagnify(centreX, std::nanf(""));
+    view.applyWheel(centreX, 0.0f, std::nanf(""), false);
+    EXPECT_EQ(view.getViewWidth(), 1.0f);
+}
+
+TEST(CurveView, ZoomBarThumbFollowsTheWindowAndTheMouse)
+{
+    auto view = realSizeView();
+    EXPECT_EQ(view.zoomBarBounds(), juce::Rectangle<float>(52.0f, 279.0f, 884.0f, 5.0f));
+    EXPECT_EQ(view.zoomThumbBounds(), juce::Rectangle<float>(52.0f, 279.0f, 884.0f, 5.0f));
+
+    view.zoomAround(1.0f, 0.25f); // window 0.75..1
+    EXPECT_FLOAT_EQ(view.zoomThumbBounds().getX(), 52.0f + 884.0f - 221.0f);
+    EXPECT_FLOAT_EQ(view.zoomThumbBounds().getWidth(), 221.0f);
+
+    // Grabbed in its middle and moved to the plot's centre: the window centres on the kick.
+    view.moveThumbTo(494.0f, 110.5f);
+    EXPECT_FLOAT_EQ(view.getViewStart(), 0.375f);
+    EXPECT_FLOAT_EQ(view.getViewWidth(), 0.25f);
+
+    for (int i = 0; i < 10; ++i)
+        view.zoomAround(0.5f, 0.1f);
+    EXPECT_FLOAT_EQ(view.zoomThumbBounds().getWidth(), 14.0f);
+}
+
+TEST(CurveView, HitTestsPreferTheUpperPointAndTheLowerHandleAndSkipPointsBeyondTheEnd)
+{
+    auto view = realSizeView();
+    const auto axis = ValueAxis::linear();
+    // Points 1 and 2 lie 4 px apart; point 3 lies beyond the end of the kick.
+    const auto curve =
+        curveOf(EnvelopeKind::amp, {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.5045f, 0.5f}, {1.2f, 1.0f}});
+
+    const juce::Point<float> between(496.0f, 146.0f);
+    EXPECT_EQ(hitTestPoint(curve, between, view, axis), 2);
+    EXPECT_EQ(hitTestPoint(curve, {936.0f, 14.0f}, view, axis), -1);
+    EXPECT_EQ(hitTestPoint(curve, {494.0f, 155.0f}, view, axis), -1); // 9 px away: not below 9
+
+    // The segment ending beyond the end has no handle.
+    const auto lastHandle = curveHandlePosition(curve, 2, view, axis);
+    EXPECT_EQ(hitTestCurveHandle(curve, lastHandle, view, axis), -1);
+    EXPECT_EQ(hitTestCurveHandle(curve, curveHandlePosition(curve, 0, view, axis), view, axis), 0);
+
+    // Handles 0 and 1 within 7 px of each other: the lower segment wins.
+    const auto close = curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {0.004f, 0.5f}, {0.008f, 0.5f}});
+    EXPECT_EQ(hitTestCurveHandle(close, curveHandlePosition(close, 1, view, axis), view, axis), 0);
+
+    // A point just outside the window (by less than 0.0005) can still be hit.
+    view.zoomAround(0.25f, 0.1f);
+    const float justOutside = view.getViewEnd() + 0.0004f;
+    const auto edge = curveOf(EnvelopeKind::amp, {{0.0f, 0.0f}, {justOutside, 0.5f}, {1.0f, 0.0f}});
+    EXPECT_EQ(hitTestPoint(edge, {view.timeToX(justOutside) - 1.0f, 146.0f}, view, axis), 1);
+    EXPECT_FALSE(view.showsPointAt(view.getViewEnd() + 0.0006f));
+}
+
+TEST(CurveView, WaveformPathHasAboutThreePointsPerPixelOverTheVisibleWindow)
+{
+    auto view = realSizeView();
+    const double rate = 48000.0;
+    const float lengthSeconds = 3.0f;
+    const auto samples = rampWaveform((int) (3.05 * rate));
+
+    const auto full = buildWaveformPath(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    const auto fullBounds = full.getBounds();
+    EXPECT_NEAR(fullBounds.getX(), 52.0f, 0.01f);
+    EXPECT_NEAR(fullBounds.getRight(), 936.0f, 0.5f);
+    EXPECT_GE(fullBounds.getY(), 16.0f); // a 2-px margin inside the plot
+    EXPECT_LE(fullBounds.getBottom(), 276.0f);
+
+    int points = 0;
+    for (juce::Path::Iterator it(full); it.next();)
+        ++points;
+    EXPECT_NEAR(points, 3 * 884, 30);
+
+    // Zoomed: the path covers the window plus one step on each side.
+    view.zoomAround(0.5f, 0.1f);
+    const auto zoomed = buildWaveformPath(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    EXPECT_LT(zoomed.getBounds().getX(), 52.0f);
+    EXPECT_GT(zoomed.getBounds().getX(), 51.0f);
+    EXPECT_GT(zoomed.getBounds().getRight(), 936.0f);
+}
+
+TEST(CurveView, NoPlotNoSamplesOrNoKickLengthLeaveEveryPathEmpty)
+{
+    const auto samples = rampWaveform(1000);
+    const auto curve = makeDefaultAmpEnvelope();
+
+    struct Case
+    {
+        const char* what;
+        float width, height;
+        int numSamples;
+        float lengthSeconds;
+        double rate;
+    };
+    const Case cases[] = {
+        {"no samples", 952.0f, 300.0f, 0, 0.5f, 44100.0},
+        {"zero width", 0.0f, 300.0f, 1000, 0.5f, 44100.0},
+        {"68 px wide", 68.0f, 300.0f, 1000, 0.5f, 44100.0},
+        {"36 px high", 952.0f, 36.0f, 1000, 0.5f, 44100.0},
+        {"zero length", 952.0f, 300.0f, 1000, 0.0f, 44100.0},
+        {"negative length", 952.0f, 300.0f, 1000, -1.0f, 44100.0},
+        {"no length", 952.0f, 300.0f, 1000, std::nanf(""), 44100.0},
+        {"endless length", 952.0f, 300.0f, 1000, INFINITY, 44100.0},
+        {"zero rate", 952.0f, 300.0f, 1000, 0.5f, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        CurveView view;
+        view.setComponentSize(c.width, c.height);
+        EXPECT_TRUE(buildWaveformPath(view, samples.data(), c.numSamples, c.lengthSeconds, c.rate).isEmpty())
+            << c.what;
+        if (!view.hasPlot())
+        {
+            EXPECT_TRUE(buildCurvePath(view, curve, ValueAxis::linear()).isEmpty()) << c.what;
+            EXPECT_TRUE(timeGridLines(view, 600.0f).empty()) << c.what;
+            EXPECT_EQ(hitTestPoint(curve, view.plotBounds().getTopLeft(), view, ValueAxis::linear()), -1)
+                << c.what;
+            EXPECT_TRUE(std::isfinite(view.xToTime(60.0f)) &&
+                        std::isfinite(view.yToValue(20.0f, ValueAxis::forPitch(0))))
+                << c.what;
+        }
+    }
+}
+
+TEST(CurveView, CurvePathReadsTheCurveOncePerPixelColumn)
+{
+    const auto view = realSizeView();
+    const auto curve = makeDefaultAmpEnvelope();
+    const auto path = buildCurvePath(view, curve, ValueAxis::linear());
+
+    int points = 0;
+    for (juce::Path::Iterator it(path); it.next();)
+    {
+        EXPECT_FLOAT_EQ(it.x1, 52.0f + (float) points);
+        EXPECT_NEAR(it.y1, view.valueToY(curve.valueAt(view.xToTime(it.x1)), ValueAxis::linear()), 1.0e-3f);
+        ++points;
+    }
+    EXPECT_EQ(points, 885);
+}
+
+TEST(CurveView, TimeGridStepsAndLabels)
+{
+    auto view = realSizeView();
+    // The length parameter reads 600 ms as 600.00006.
+    const auto lines = timeGridLines(view, 600.00006f);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0].label, "0");
+    EXPECT_EQ(lines[1].label, "50");
+    EXPECT_EQ(lines[11].label, "550");
+    EXPECT_EQ(lines[12].label, "600 ms");
+    EXPECT_EQ(lines[0].x, 52);
+    EXPECT_EQ(lines[12].x, 936);
+
+    const auto slightlyShort = timeGridLines(view, 599.99994f);
+    ASSERT_EQ(slightlyShort.size(), 13u);
+    EXPECT_EQ(slightlyShort[11].label, "550");
+    EXPECT_EQ(slightlyShort[12].label, "600 ms");
+
+    EXPECT_EQ(timeGridStepMs(1.0f, 50.0f), 5.0);
+    EXPECT_EQ(timeGridStepMs(1.0f, 3000.0f), 250.0);
+    EXPECT_EQ(timeGridStepMs(1.0f, 10000.0f), 500.0);
+
+    // A window of 0.004 on a 50-ms kick is 0.2 ms wide.
+    for (int i = 0; i < 12; ++i)
+        view.zoomAround(0.5f, 0.5f);
+    const auto fine = timeGridLines(view, 50.0f);
+    ASSERT_GE(fine.size(), 2u);
+    EXPECT_EQ(timeGridStepMs(view.getViewWidth(), 50.0f), 0.1);
+    EXPECT_EQ(fine[0].label, "24.9");
+    EXPECT_TRUE(fine.back().label.endsWith(" ms"));
+}
+
+TEST(CurveView, ValueGridNamesOctavesOfCOnThePitchCurveAndQuartersElsewhere)
+{
+    const auto view = realSizeView();
+    const auto pitch = valueGridLines(view, ValueAxis::forPitch(0.0f));
+    ASSERT_EQ(pitch.size(), 7u);
+    EXPECT_EQ(pitch.front().label, "C0");
+    EXPECT_EQ(pitch.back().label, "C6");
+    EXPECT_LT(pitch.back().y, pitch.front().y);
+
+    // The lines mark stored values: a large downward offset pushes several onto the bottom edge.
+    const auto lowered = valueGridLines(view, ValueAxis::forPitch(-24.0f));
+    EXPECT_GE(std::count_if(lowered.begin(), lowered.end(), [](const auto& l) { return l.y == 278; }), 2);
+
+    const auto amp = valueGridLines(view, ValueAxis::linear());
+    ASSERT_EQ(amp.size(), 5u);
+    EXPECT_EQ(amp[0].label, "0 %");
+    EXPECT_EQ(amp[0].y, 278);
+    EXPECT_EQ(amp[4].label, "100 %");
+    EXPECT_EQ(amp[4].y, 14);
+}
+
+TEST(CurveView, PointLabelsShowTheHeardPitchWithNoteCentsTimeAndLock)
+{
+    const auto pitch = ValueAxis::forPitch(0.0f);
+    EXPECT_EQ(pointLabelText({0.25f, 440.0f}, pitch, 600.0f), "440.0 Hz  A3   150 ms");
+    EXPECT_EQ(pointLabelText({0.25f, 445.0f}, pitch, 600.0f), "445.0 Hz  A3 +20 ct   150 ms");
+    EXPECT_EQ(pointLabelText({0.25f, 435.0f, 0.0f, true}, pitch, 600.0f),
+              "435.0 Hz  A3 -20 ct   150 ms   locked");
+    EXPECT_EQ(pointLabelText({0.25f, 0.5f}, ValueAxis::linear(), 600.0f), "50 %   150 ms");
+    EXPECT_EQ(pointLabelText({0.25f, 220.0f}, ValueAxis::forPitch(12.0f), 600.0f), "440.0 Hz  A3   150 ms");
+    // No note name for a frequency no MIDI note reaches.
+    EXPECT_EQ(pointLabelText({0.0f, 0.0f}, pitch, 600.0f), "0.0 Hz   0 ms");
+}
+
+TEST(CurveEditing, PointDragKeepsClearOfStayingNeighboursAndHonoursItsModifiers)
+{
+    const auto view = realSizeView();
+    const auto axis = ValueAxis::linear();
+    const std::vector<EnvelopePoint> points = {
+        {0.0f, 0.8f}, {0.25f, 0.6f}, {0.5f, 0.4f}, {0.75f, 0.2f}, {1.0f, 0.0f}};
+    const float pxPerUnit = 884.0f;
+
+    // Points 2 and 3 dragged far left stop 0.002 after point 1, which stays.
+    auto moved = dragSelectedPoints(points, points, {2, 3}, {-400.0f, 0.0f}, {}, view, axis);
+    EXPECT_FLOAT_EQ(moved[2].t, 0.252f);
+    EXPECT_NEAR(moved[3].t, 0.75f - 400.0f / pxPerUnit, 1.0e-5f);
+    EXPECT_EQ(moved[1].t, 0.25f);
+
+    // With every lower point selected the lowest moving one stops at 0.002.
+    moved = dragSelectedPoints(points, points, {0, 1, 2}, {-400.0f, 0.0f}, {}, view, axis);
+    EXPECT_EQ(moved[0].t, 0.0f); // the first point moves in value only
+    EXPECT_FLOAT_EQ(moved[1].t, 0.002f);
+
+    // Neighbours closer than two gaps: a time below the lower limit takes it, any other the upper.
+    const std::vector<EnvelopePoint> crowded = {
+        {0.0f, 0.5f}, {0.5f, 0.5f}, {0.501f, 0.5f}, {0.502f, 0.5f}, {1.0f, 0.5f}};
+    EXPECT_FLOAT_EQ(dragSelectedPoints(crowded, crowded, {2}, {-10.0f, 0.0f}, {}, view, axis)[2].t, 0.502f);
+    EXPECT_FLOAT_EQ(dragSelectedPoints(crowded, crowded, {2}, {10.0f, 0.0f}, {}, view, axis)[2].t, 0.5f);
+
+    // Shift moves values only; Ctrl scales the mouse movement by 0.2.
+    moved = dragSelectedPoints(points, points, {2}, {50.0f, -26.4f}, {1.0f, true, false}, view, axis);
+    EXPECT_EQ(moved[2].t, 0.5f);
+    EXPECT_NEAR(moved[2].v, 0.5f, 1.0e-5f);
+    moved = dragSelectedPoints(points, points, {2}, {50.0f, 0.0f}, {0.2f, false, false}, view, axis);
+    EXPECT_NEAR(moved[2].t, 0.5f + 10.0f / pxPerUnit, 1.0e-5f);
+
+    // The last point moves in time on the pitch curve only, up to 1.
+    moved = dragSelectedPoints(points, points, {4}, {-100.0f, 0.0f}, {}, view, axis);
+    EXPECT_EQ(moved[4].t, 1.0f);
+    auto pitchPoints = points;
+    for (auto& p : pitchPoints)
+        p.v = 100.0f + p.v * 1000.0f;
+    pitchPoints[4].t = 0.9f;
+    moved =
+        dragSelectedPoints(pitchPoints, pitchPoints, {4}, {300.0f, 0.0f}, {}, view, ValueAxis::forPitch(0));
+    EXPECT_EQ(moved[4].t, 1.0f);
+
+    // A selected index beyond the points (a stale selection) is skipped.
+    const std::vector<EnvelopePoint> shorter(points.begin(), points.begin() + 3);
+    EXPECT_TRUE(
+        samePoints(dragSelectedPoints(shorter, points, {3, 4}, {10.0f, 10.0f}, {}, view, axis), shorter));
+}
+
+TEST(CurveEditing, AltSnapsThePitchHeardToTheNearestSemitone)
+{
+    EXPECT_NEAR(snapToSemitone(445.0f, 1.0f), 440.0f, 1.0e-3f);
+    EXPECT_NEAR(snapToSemitone(225.0f, pitchTransposeFactor(12.0f)), 220.0f, 1.0e-3f);
+
+    const auto view = realSizeView();
+    const std::vector<EnvelopePoint> points = {{0.0f, 800.0f}, {0.5f, 445.0f}, {1.0f, 50.0f}};
+    const PointDragModifiers alt{1.0f, false, true};
+    EXPECT_NEAR(dragSelectedPoints(points, points, {1}, {}, alt, view, ValueAxis::forPitch(0))[1].v, 440.0f,
+                1.0e-2f);
+
+    // On the amp curve Alt changes nothing.
+    const std::vector<EnvelopePoint> amp = {{0.0f, 0.8f}, {0.5f, 0.43f}, {1.0f, 0.0f}};
+    EXPECT_NEAR(dragSelectedPoints(amp, amp, {1}, {}, alt, view, ValueAxis::linear())[1].v, 0.43f, 1.0e-5f);
+}
+
+TEST(CurveEditing, PointMenuItemsNameTheSelectionAndEnableWhatCanAct)
+{
+    struct Case
+    {
+        const char* what;
+        bool pitch;
+        int hit;
+        bool locked;
+        int selected;
+        std::vector<PointMenuItem> expected;
+    };
+    const Case cases[] = {
+        {"unselected point, pitch",
+         true,
+         2,
+         false,
+         1,
+         {{1, "Phase lock", true, false}, {2, "Delete", true, false}}},
+        {"locked point", true, 2, true, 1, {{1, "Phase lock", true, true}, {2, "Delete", true, false}}},
+        {"first point", true, 0, false, 1, {{1, "Phase lock", false, false}, {2, "Delete", true, false}}},
+        {"four selected, amp", false, 1, false, 4, {{2, "Delete 4 points", true, false}}},
+        {"empty space", true, -1, false, 0, {{1, "Phase lock", false, false}, {2, "Delete", false, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto items = pointMenuItems(c.pitch, c.hit, c.locked, c.selected);
+        ASSERT_EQ(items.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_EQ(items[i].id, c.expected[i].id) << c.what;
+            EXPECT_EQ(items[i].text, c.expected[i].text) << c.what;
+            EXPECT_EQ(items[i].enabled, c.expected[i].enabled) << c.what;
+            EXPECT_EQ(items[i].ticked, c.expected[i].ticked) << c.what;
+        }
+    }
+}
+
+TEST(CurveEditing, DeletionKeepsTheFirstPointAndTheLastOutsideThePitchCurve)
+{
+    const std::vector<EnvelopePoint> points = {{0.0f, 1.0f}, {0.3f, 0.5f}, {0.6f, 0.2f}, {1.0f, 0.0f}};
+    EXPECT_EQ(withoutSelectedPoints(points, {0, 1, 2, 3}, false).size(), 2u);
+    EXPECT_EQ(withoutSelectedPoints(points, {0, 1, 2, 3}, true).size(), 1u);
+    EXPECT_EQ(withoutSelectedPoints(points, {0, 7}, true).size(), 4u);
+    EXPECT_FALSE(isDeletablePoint(3, 4, false));
+    EXPECT_TRUE(isDeletablePoint(3, 4, true));
+    EXPECT_FALSE(isDeletablePoint(4, 4, true));
+    EXPECT_TRUE(innerPointSelection(2).empty());
+    EXPECT_EQ(innerPointSelection(5), (PointSelection{1, 2, 3}));
+}
