@@ -1,24 +1,129 @@
 #pragma once
 
+#include "editor/CurveEditing.h"
+#include "editor/CurveView.h"
+#include "engine/dsp/Envelope.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
 
 class TamberloProcessor;
 
-// The curve area of the window. This stand-in holds the place and the interface the window uses
-// until the curve editor itself lands.
+// The curve area of the window: shows one of the kick's five curves over the preview waveform and
+// edits it by mouse and keyboard. It edits a local copy of the published curves and publishes the
+// whole set after every editing step, so the sound follows the mouse; each gesture that changes
+// the curve is one undo step. Message thread only.
 class EnvelopeEditor : public juce::Component
 {
 public:
-    explicit EnvelopeEditor(TamberloProcessor& p) : processor(p) {}
+    explicit EnvelopeEditor(TamberloProcessor& processor);
+    ~EnvelopeEditor() override;
 
-    void setCurveIndex(int index) { curveIndex = index; }
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify(const juce::MouseEvent& e, float scaleFactor) override;
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
+
+    // The curve shown (CurveIndex); any index but 0, 1, 3 and 4 shows the click-amp curve.
+    void setCurveIndex(int index);
     int getCurveIndex() const { return curveIndex; }
-    void syncFromProcessor() {}
-    void setWaveform(const juce::AudioBuffer<float>&, float /*lengthSeconds*/, double /*sampleRate*/) {}
+    // The preview kick drawn behind the curve, sample 0 at the note-on; lengthSeconds is the kick
+    // length that normalised time 1 stands for.
+    void setWaveform(const juce::AudioBuffer<float>& buffer, float lengthSeconds, double sampleRate);
+    // Replaces the local curves with the processor's published set.
+    void syncFromProcessor();
+    // Publishes the local curves and counts the change in the processor's stateVersion.
+    void commitEdit();
+
+    const Envelope& getCurrentEnvelope() const;
+    const PointSelection& getSelection() const { return selection; }
+    int getHoverPoint() const { return hoverPoint; }
+
+    // Mappings, in the component's pixels.
+    juce::Rectangle<float> plotBounds() const { return view.plotBounds(); }
+    float timeToX(float t) const { return view.timeToX(t); }
+    float xToTime(float x) const { return view.xToTime(x); }
+    float valueToY(float v) const { return view.valueToY(v, valueAxis()); }
+    float yToValue(float y) const { return view.yToValue(y, valueAxis()); }
+    float pitchTransposeFactor() const;
+    juce::Rectangle<float> zoomBarBounds() const { return view.zoomBarBounds(); }
+    juce::Rectangle<float> zoomThumbBounds() const { return view.zoomThumbBounds(); }
+    juce::Point<float> curveHandlePosition(int segment) const;
+
+    // The visible time window.
+    float getViewStart() const { return view.getViewStart(); }
+    float getViewEnd() const { return view.getViewEnd(); }
+    void zoomAround(float anchorTime, float factor);
+    void panBy(float delta);
+    void resetView();
+    void rebuildWaveformPath();
+    const juce::Path& getWaveformPath() const { return waveformPath; }
+
+    int hitTestPoint(juce::Point<float> position) const;
+    int hitTestCurveHandle(juce::Point<float> position) const;
+
+    // The point menu of a right-click on point `pointIndex` (-1 for none).
+    std::vector<PointMenuItem> getPointMenuItems(int pointIndex) const;
+    void showPointMenu(int pointIndex, juce::Point<int> screenPosition);
+    // What the menu does with the chosen item (0: dismissed).
+    void handlePointMenuResult(int result, int pointIndex);
+    // The menu's result callback: it acts only while the editor still exists.
+    static std::function<void(int)> makePointMenuCallback(EnvelopeEditor& editor, int pointIndex);
 
 private:
+    Envelope& currentEnvelope();
+    bool isPitchCurveShown() const { return curveIndex == pitchCurve; }
+    ValueAxis valueAxis() const;
+
+    void togglePhaseLock(int pointIndex);
+    void deleteSelectedPoints();
+
+    // An editing step that changes nothing costs no undo step and publishes nothing; the first
+    // change of a gesture records the undo snapshot.
+    void beginUndoStep() { undoStepTaken = false; }
+    bool applyPoints(std::vector<EnvelopePoint> points);
+    void endDrag();
+
+    void paintTimeGrid(juce::Graphics& g, float lengthMs) const;
+    void paintZoomBar(juce::Graphics& g) const;
+    void paintValueGrid(juce::Graphics& g, const ValueAxis& axis) const;
+    void drawReferenceCurve(juce::Graphics& g, const Envelope& curve) const;
+    void paintHandles(juce::Graphics& g, const ValueAxis& axis) const;
+    void paintPoints(juce::Graphics& g, const ValueAxis& axis, float lengthMs) const;
+    void paintPointLabel(juce::Graphics& g, const EnvelopePoint& point, juce::Point<float> position,
+                         const ValueAxis& axis, float lengthMs) const;
+
     TamberloProcessor& processor;
-    int curveIndex = 0;
+    EnvelopeSet envelopes;
+    int curveIndex = pitchCurve;
+    CurveView view;
+    bool zoomBarDragging = false;
+    float zoomBarGrabOffset = 0.0f;
+    juce::AudioBuffer<float> waveform;
+    float waveformLengthSeconds = 1.0f;
+    double waveformSampleRate = 44100.0;
+    juce::Path waveformPath;
+    PointSelection selection;
+    bool rubberBandActive = false;
+    juce::Rectangle<float> rubberBand;
+    int dragPoint = -1;
+    int dragHandle = -1;
+    int hoverPoint = -1;
+    int hoverHandle = -1;
+    float dragStartCurvature = 0.0f;
+    juce::Point<float> dragStart;
+    std::vector<EnvelopePoint> dragSnapshot;
+    bool undoStepTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvelopeEditor)
 };

@@ -1,0 +1,743 @@
+#include "editor/EnvelopeEditor.h"
+
+#include "editor/KickLookAndFeel.h"
+#include "engine/processor/TamberloProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace curve_view;
+
+namespace
+{
+constexpr juce::uint32 withAlpha(juce::uint32 argb, juce::uint32 alpha)
+{
+    return (alpha << 24) | (argb & 0x00ffffffu);
+}
+
+// The curve editor's colours, from the palette.
+constexpr juce::uint32 backgroundColour = Palette::wellColour;
+constexpr juce::uint32 gridLineColour = withAlpha(Palette::outlineColour, 0x99);
+constexpr juce::uint32 gridTextColour = withAlpha(Palette::mutedTextColour, 0xcc);
+constexpr juce::uint32 zoomTextColour = Palette::mutedTextColour;
+constexpr juce::uint32 zoomTrackColour = withAlpha(Palette::outlineColour, 0x80);
+constexpr juce::uint32 zoomThumbColour = withAlpha(Palette::accentColour, 0xd9);
+constexpr juce::uint32 zoomThumbDraggedColour = Palette::textColour;
+constexpr juce::uint32 waveformColour = withAlpha(Palette::textColour, 0x6b);
+constexpr juce::uint32 referenceCurveColour = withAlpha(Palette::mutedTextColour, 0x59);
+constexpr juce::uint32 curveColour = Palette::accentColour;
+constexpr juce::uint32 handleColour = withAlpha(Palette::accentColour, 0xb2);
+constexpr juce::uint32 activeColour = Palette::textColour; // hovered, dragged or selected
+constexpr juce::uint32 lockGuideColour = withAlpha(Palette::accentColour, 0x40);
+constexpr juce::uint32 pointFillColour = Palette::wellColour;
+constexpr juce::uint32 labelBoxColour = Palette::panelColour;
+constexpr juce::uint32 labelTextColour = Palette::textColour;
+constexpr juce::uint32 rubberBandFillColour = withAlpha(Palette::accentColour, 0x1f);
+constexpr juce::uint32 rubberBandOutlineColour = withAlpha(Palette::accentColour, 0x99);
+
+constexpr float gridFontHeight = 9.5f;
+constexpr float labelFontHeight = 11.0f;
+constexpr float pointOutlineThickness = 1.6f;
+// Guide lines under locked points help with a few locks and clutter the plot with more.
+constexpr int maxLockGuides = 6;
+
+// Pixels below the plot bottom past which a double-click resets the view.
+constexpr float viewResetBelowPlot = 6.0f;
+
+constexpr float keyPanFraction = 0.1f;
+constexpr float keyZoomInFactor = 0.5f;
+constexpr float keyZoomOutFactor = 2.0f;
+
+constexpr float minLockLengthSeconds = 0.01f;
+
+bool withoutShiftCtrlAlt(const juce::ModifierKeys& mods)
+{
+    return !mods.isShiftDown() && !mods.isCommandDown() && !mods.isCtrlDown() && !mods.isAltDown();
+}
+} // namespace
+
+EnvelopeEditor::EnvelopeEditor(TamberloProcessor& p) : processor(p)
+{
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
+    syncFromProcessor();
+}
+
+EnvelopeEditor::~EnvelopeEditor() = default;
+
+//==== Link to the processor ===========================================================================
+
+Envelope& EnvelopeEditor::currentEnvelope()
+{
+    switch (curveIndex)
+    {
+    case pitchCurve:
+        return envelopes.pitch;
+    case ampCurve:
+        return envelopes.amp;
+    case distCurve:
+        return envelopes.dist;
+    case harmCurve:
+        return envelopes.harm;
+    default:
+        return envelopes.clickAmp;
+    }
+}
+
+const Envelope& EnvelopeEditor::getCurrentEnvelope() const
+{
+    return const_cast<EnvelopeEditor*>(this)->currentEnvelope();
+}
+
+void EnvelopeEditor::setCurveIndex(int index)
+{
+    curveIndex = index;
+    selection.clear();
+    // A drag under way belongs to the curve that was shown.
+    endDrag();
+    syncFromProcessor();
+}
+
+void EnvelopeEditor::setWaveform(const juce::AudioBuffer<float>& buffer, float lengthSeconds,
+                                 double sampleRate)
+{
+    waveform.makeCopyOf(buffer);
+    waveformLengthSeconds = lengthSeconds;
+    waveformSampleRate = sampleRate;
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::syncFromProcessor()
+{
+    const auto published = processor.getEnvelopes();
+    envelopes = *published;
+
+    // Indices that outlived the change refer to nothing now; a drag whose snapshot no longer
+    // matches the curve's points (an undo, a preset) ends rather than mixing two curves.
+    const int n = (int) currentEnvelope().points.size();
+    selection.erase(selection.lower_bound(n), selection.end());
+    if ((dragPoint >= 0 || dragHandle >= 0) && (int) dragSnapshot.size() != n)
+        endDrag();
+    repaint();
+}
+
+void EnvelopeEditor::commitEdit()
+{
+    currentEnvelope().sortByTime();
+    processor.setEnvelopes(envelopes);
+    ++processor.stateVersion;
+    repaint();
+}
+
+bool EnvelopeEditor::applyPoints(std::vector<EnvelopePoint> points)
+{
+    auto& curve = currentEnvelope();
+    if (samePoints(curve.points, points))
+        return false;
+    if (!undoStepTaken)
+    {
+        processor.pushUndoSnapshot();
+        undoStepTaken = true;
+    }
+    curve.points = std::move(points);
+    commitEdit();
+    return true;
+}
+
+void EnvelopeEditor::endDrag()
+{
+    dragPoint = -1;
+    dragHandle = -1;
+    dragSnapshot.clear();
+}
+
+//==== View ============================================================================================
+
+ValueAxis EnvelopeEditor::valueAxis() const
+{
+    if (!isPitchCurveShown())
+        return ValueAxis::linear();
+    return ValueAxis::forPitch(processor.readParameters().pitchOffset);
+}
+
+float EnvelopeEditor::pitchTransposeFactor() const
+{
+    return ::pitchTransposeFactor(processor.readParameters().pitchOffset);
+}
+
+juce::Point<float> EnvelopeEditor::curveHandlePosition(int segment) const
+{
+    const auto& curve = getCurrentEnvelope();
+    if (segment < 0 || segment + 1 >= (int) curve.points.size())
+        return {};
+    return ::curveHandlePosition(curve, (size_t) segment, view, valueAxis());
+}
+
+int EnvelopeEditor::hitTestPoint(juce::Point<float> position) const
+{
+    return ::hitTestPoint(getCurrentEnvelope(), position, view, valueAxis());
+}
+
+int EnvelopeEditor::hitTestCurveHandle(juce::Point<float> position) const
+{
+    return ::hitTestCurveHandle(getCurrentEnvelope(), position, view, valueAxis());
+}
+
+void EnvelopeEditor::zoomAround(float anchorTime, float factor)
+{
+    view.zoomAround(anchorTime, factor);
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::panBy(float delta)
+{
+    view.panBy(delta);
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::resetView()
+{
+    view.reset();
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::rebuildWaveformPath()
+{
+    const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
+    waveformPath =
+        buildWaveformPath(view, samples, waveform.getNumSamples(), waveformLengthSeconds, waveformSampleRate);
+    repaint();
+}
+
+void EnvelopeEditor::resized()
+{
+    view.setComponentSize((float) getWidth(), (float) getHeight());
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // Never passed on to the parent: the wheel belongs to the curve view.
+    view.applyWheel(e.position.x, wheel.deltaX, wheel.deltaY, e.mods.isShiftDown());
+    rebuildWaveformPath();
+}
+
+void EnvelopeEditor::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
+{
+    view.applyMagnify(e.position.x, scaleFactor);
+    rebuildWaveformPath();
+}
+
+//==== Mouse editing ===================================================================================
+
+void EnvelopeEditor::mouseMove(const juce::MouseEvent& e)
+{
+    const int p = hitTestPoint(e.position);
+    const int h = p < 0 ? hitTestCurveHandle(e.position) : -1;
+    if (p != hoverPoint || h != hoverHandle)
+    {
+        hoverPoint = p;
+        hoverHandle = h;
+        repaint();
+    }
+
+    if (p >= 0)
+        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    else if (h >= 0)
+        setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+    else
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+}
+
+void EnvelopeEditor::mouseExit(const juce::MouseEvent&)
+{
+    hoverPoint = -1;
+    hoverHandle = -1;
+    repaint();
+}
+
+void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+    beginUndoStep();
+
+    if (view.isZoomed() && view.isInZoomBarGrabArea(e.position))
+    {
+        zoomBarDragging = true;
+        const auto thumb = view.zoomThumbBounds();
+        zoomBarGrabOffset =
+            thumb.contains(e.position) ? e.position.x - thumb.getX() : thumb.getWidth() * 0.5f;
+        mouseDrag(e); // the thumb jumps under the mouse
+        return;
+    }
+
+    const int d = hitTestPoint(e.position);
+
+    if (e.mods.isRightButtonDown())
+    {
+        if (d >= 0 && selection.count(d) == 0)
+            selection = {d};
+        showPointMenu(d, localPointToGlobal(e.position).roundToInt());
+        repaint();
+        return;
+    }
+
+    dragPoint = d;
+    dragHandle = d < 0 ? hitTestCurveHandle(e.position) : -1;
+    dragStart = e.position;
+    dragSnapshot = getCurrentEnvelope().points;
+    rubberBandActive = false;
+
+    if (d >= 0)
+    {
+        if (e.mods.isShiftDown())
+        {
+            if (selection.erase(d) == 0)
+                selection.insert(d);
+        }
+        else if (selection.count(d) == 0)
+        {
+            selection = {d};
+        }
+    }
+    else if (dragHandle < 0)
+    {
+        if (!e.mods.isShiftDown())
+            selection.clear();
+        rubberBandActive = true;
+        rubberBand = {e.position.x, e.position.y, 0.0f, 0.0f};
+    }
+    else
+    {
+        dragStartCurvature = getCurrentEnvelope().points[(size_t) dragHandle].c;
+    }
+    repaint();
+}
+
+void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
+{
+    if (zoomBarDragging)
+    {
+        view.moveThumbTo(e.position.x, zoomBarGrabOffset);
+        rebuildWaveformPath();
+        return;
+    }
+
+    const auto axis = valueAxis();
+    const auto& points = getCurrentEnvelope().points;
+
+    if (rubberBandActive)
+    {
+        rubberBand = juce::Rectangle<float>(dragStart, e.position);
+        selection = rubberBandSelection(points, rubberBand, selection, e.mods.isShiftDown(), view, axis);
+        repaint();
+        return;
+    }
+
+    const float fineFactor = e.mods.isCommandDown() ? curve_editing::fineDragFactor : 1.0f;
+
+    if (dragPoint >= 0)
+    {
+        const PointDragModifiers modifiers{fineFactor, e.mods.isShiftDown(), e.mods.isAltDown()};
+        applyPoints(dragSelectedPoints(points, dragSnapshot, selection, e.position - dragStart, modifiers,
+                                       view, axis));
+        return;
+    }
+
+    if (dragHandle >= 0 && dragHandle + 1 < (int) points.size())
+    {
+        auto bent = points;
+        bent[(size_t) dragHandle].c = draggedCurvature(getCurrentEnvelope(), dragHandle, e.position.y,
+                                                       dragStartCurvature, fineFactor, view, axis);
+        applyPoints(std::move(bent));
+    }
+}
+
+void EnvelopeEditor::mouseUp(const juce::MouseEvent&)
+{
+    zoomBarDragging = false;
+    endDrag();
+    rubberBandActive = false;
+    repaint();
+}
+
+void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+
+    if (e.position.y > view.plotBottom() + viewResetBelowPlot)
+    {
+        resetView();
+        return;
+    }
+
+    beginUndoStep();
+    const auto& curve = getCurrentEnvelope();
+    const int n = (int) curve.points.size();
+    const int d = hitTestPoint(e.position);
+
+    if (isDeletablePoint(d, n, isPitchCurveShown()))
+    {
+        auto points = curve.points;
+        points.erase(points.begin() + d);
+        selection.clear();
+        hoverPoint = -1;
+        applyPoints(std::move(points));
+        return;
+    }
+
+    if (const int segment = hitTestCurveHandle(e.position); segment >= 0)
+    {
+        auto points = curve.points;
+        points[(size_t) segment].c = 0.0f; // straight in the curve's own domain
+        applyPoints(std::move(points));
+        return;
+    }
+
+    if (d >= 0 || !plotBounds().contains(e.position))
+        return;
+
+    auto edited = curve;
+    const int index = edited.insertPoint(
+        std::clamp(xToTime(e.position.x), curve_editing::firstInsertTime, curve_editing::lastInsertTime));
+    selection = {index};
+    applyPoints(std::move(edited.points));
+}
+
+//==== Point menu ======================================================================================
+
+std::vector<PointMenuItem> EnvelopeEditor::getPointMenuItems(int pointIndex) const
+{
+    const auto& points = getCurrentEnvelope().points;
+    const bool hit = pointIndex >= 0 && pointIndex < (int) points.size();
+    return pointMenuItems(isPitchCurveShown(), hit ? pointIndex : -1, hit && points[(size_t) pointIndex].lock,
+                          (int) selection.size());
+}
+
+void EnvelopeEditor::showPointMenu(int pointIndex, juce::Point<int> screenPosition)
+{
+    // A menu needs a screen to open on; without one there is nothing to show.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&getLookAndFeel());
+    for (const auto& item : getPointMenuItems(pointIndex))
+        menu.addItem(item.id, item.text, item.enabled, item.ticked);
+
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetScreenArea({screenPosition.x, screenPosition.y, 1, 1}),
+        juce::ModalCallbackFunction::create(makePointMenuCallback(*this, pointIndex)));
+}
+
+std::function<void(int)> EnvelopeEditor::makePointMenuCallback(EnvelopeEditor& editor, int pointIndex)
+{
+    return [safeEditor = juce::Component::SafePointer<EnvelopeEditor>(&editor), pointIndex](int result)
+    {
+        if (auto* e = safeEditor.getComponent())
+            e->handlePointMenuResult(result, pointIndex);
+    };
+}
+
+void EnvelopeEditor::handlePointMenuResult(int result, int pointIndex)
+{
+    if (result == 0)
+        return;
+
+    beginUndoStep();
+    if (result == phaseLockChoice)
+    {
+        togglePhaseLock(pointIndex);
+    }
+    else if (result == deleteChoice)
+    {
+        // The curve may have changed while the menu was open.
+        if (selection.empty() && pointIndex >= 0 && pointIndex < (int) getCurrentEnvelope().points.size())
+            selection = {pointIndex};
+        deleteSelectedPoints();
+    }
+}
+
+void EnvelopeEditor::togglePhaseLock(int pointIndex)
+{
+    auto edited = getCurrentEnvelope();
+    if (!isPitchCurveShown() || pointIndex < 1 || pointIndex >= (int) edited.points.size())
+        return;
+
+    auto& point = edited.points[(size_t) pointIndex];
+    if (point.lock)
+    {
+        point.lock = false; // its phase stays, for a later lock
+    }
+    else
+    {
+        // Locked at the phase the point reaches anyway, so nothing is heard to change.
+        const float lengthSeconds =
+            std::max(processor.readParameters().length * 0.001f, minLockLengthSeconds);
+        edited.lockPointPhase(pointIndex, lengthSeconds, processor.getPreparedSampleRate());
+    }
+    applyPoints(std::move(edited.points));
+}
+
+void EnvelopeEditor::deleteSelectedPoints()
+{
+    auto kept = withoutSelectedPoints(getCurrentEnvelope().points, selection, isPitchCurveShown());
+    selection.clear();
+    hoverPoint = -1;
+    if (!applyPoints(std::move(kept)))
+        repaint();
+}
+
+//==== Keys ============================================================================================
+
+bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const bool plain = withoutShiftCtrlAlt(mods);
+    const int code = key.getKeyCode();
+    const auto character = key.getTextCharacter();
+    const float width = view.getViewWidth();
+
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && plain &&
+        !selection.empty())
+    {
+        beginUndoStep();
+        deleteSelectedPoints();
+        return true;
+    }
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+    if (key == juce::KeyPress('z', ctrl, 0) || key == juce::KeyPress('z', ctrlShift, 0))
+    {
+        // The curve under a drag is replaced; the drag ends with it.
+        endDrag();
+        if (mods.isShiftDown())
+            processor.redo();
+        else
+            processor.undo();
+        syncFromProcessor();
+        return true;
+    }
+
+    if (key == juce::KeyPress('a', ctrl, 0))
+    {
+        selection = innerPointSelection((int) getCurrentEnvelope().points.size());
+        repaint();
+        return true;
+    }
+
+    if (code == juce::KeyPress::escapeKey && plain)
+    {
+        selection.clear();
+        repaint();
+        return true;
+    }
+
+    if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && plain)
+    {
+        panBy((code == juce::KeyPress::leftKey ? -keyPanFraction : keyPanFraction) * width);
+        return true;
+    }
+
+    const float centre = view.getViewStart() + width * 0.5f;
+    if (character == '+' || character == '=' || (code == juce::KeyPress::upKey && plain))
+    {
+        zoomAround(centre, keyZoomInFactor);
+        return true;
+    }
+    if (character == '-' || character == '_' || (code == juce::KeyPress::downKey && plain))
+    {
+        zoomAround(centre, keyZoomOutFactor);
+        return true;
+    }
+    if (character == '0')
+    {
+        resetView();
+        return true;
+    }
+    return false;
+}
+
+//==== Painting ========================================================================================
+
+void EnvelopeEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(backgroundColour));
+    if (!view.hasPlot())
+        return;
+
+    const auto params = processor.readParameters();
+    const float lengthMs = params.length;
+    const auto axis = isPitchCurveShown() ? ValueAxis::forPitch(params.pitchOffset) : ValueAxis::linear();
+    g.setFont(makeUiFont(gridFontHeight, juce::Font::plain));
+
+    paintTimeGrid(g, lengthMs);
+    if (view.isZoomed())
+        paintZoomBar(g);
+    paintValueGrid(g, axis);
+
+    if (!waveformPath.isEmpty())
+    {
+        g.setColour(juce::Colour(waveformColour));
+        g.strokePath(waveformPath,
+                     juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    // The pitch view shows the amp curve behind it, the amp view the click-amp curve.
+    if (curveIndex == pitchCurve)
+        drawReferenceCurve(g, envelopes.amp);
+    else if (curveIndex == ampCurve)
+        drawReferenceCurve(g, envelopes.clickAmp);
+
+    g.setColour(juce::Colour(curveColour));
+    g.strokePath(buildCurvePath(view, getCurrentEnvelope(), axis),
+                 juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    paintHandles(g, axis);
+    paintPoints(g, axis, lengthMs);
+
+    if (rubberBandActive)
+    {
+        g.setColour(juce::Colour(rubberBandFillColour));
+        g.fillRect(rubberBand);
+        g.setColour(juce::Colour(rubberBandOutlineColour));
+        g.drawRect(rubberBand, 1.0f);
+    }
+}
+
+void EnvelopeEditor::paintTimeGrid(juce::Graphics& g, float lengthMs) const
+{
+    const int top = (int) plotTop;
+    const int height = (int) view.plotHeight();
+    const int labelTop = (int) view.plotBottom() + 5;
+    for (const auto& line : timeGridLines(view, lengthMs))
+    {
+        g.setColour(juce::Colour(gridLineColour));
+        g.fillRect(line.x, top, 1, height);
+        g.setColour(juce::Colour(gridTextColour));
+        g.drawText(line.label, juce::Rectangle<int>(line.x - 28, labelTop, 56, 12),
+                   juce::Justification::centred, true);
+    }
+}
+
+void EnvelopeEditor::paintZoomBar(juce::Graphics& g) const
+{
+    constexpr int textWidth = 360;
+    constexpr float cornerSize = 2.5f;
+    const float width = view.getViewWidth();
+
+    g.setColour(juce::Colour(zoomTextColour));
+    g.drawText("zoom " + juce::String(1.0f / width, 1) +
+                   "x   (scroll = zoom, arrows = pan, +/- = zoom, 0 = reset)",
+               juce::Rectangle<int>((int) view.plotRight() - textWidth, 1, textWidth, 12),
+               juce::Justification::centredRight, true);
+
+    g.setColour(juce::Colour(zoomTrackColour));
+    g.fillRoundedRectangle(view.zoomBarBounds(), cornerSize);
+    g.setColour(juce::Colour(zoomBarDragging ? zoomThumbDraggedColour : zoomThumbColour));
+    g.fillRoundedRectangle(view.zoomThumbBounds(), cornerSize);
+}
+
+void EnvelopeEditor::paintValueGrid(juce::Graphics& g, const ValueAxis& axis) const
+{
+    const int width = (int) view.plotWidth();
+    for (const auto& line : valueGridLines(view, axis))
+    {
+        g.setColour(juce::Colour(gridLineColour));
+        g.fillRect((int) plotLeft, line.y, width, 1);
+        g.setColour(juce::Colour(gridTextColour));
+        g.drawText(line.label, juce::Rectangle<int>(0, line.y - 6, 46, 12), juce::Justification::centredRight,
+                   true);
+    }
+}
+
+void EnvelopeEditor::drawReferenceCurve(juce::Graphics& g, const Envelope& curve) const
+{
+    // Always on the linear 0..1 scale, also behind the pitch curve.
+    g.setColour(juce::Colour(referenceCurveColour));
+    g.strokePath(buildCurvePath(view, curve, ValueAxis::linear()),
+                 juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void EnvelopeEditor::paintHandles(juce::Graphics& g, const ValueAxis& axis) const
+{
+    constexpr float size = 5.0f;
+    const auto& curve = getCurrentEnvelope();
+    for (size_t i = 0; i + 1 < curve.points.size() && curve.points[i + 1].t <= lastShownTime; ++i)
+    {
+        const bool active = (int) i == hoverHandle || (int) i == dragHandle;
+        const auto centre = ::curveHandlePosition(curve, i, view, axis);
+        g.setColour(juce::Colour(active ? activeColour : handleColour));
+        g.fillEllipse(centre.x - size * 0.5f, centre.y - size * 0.5f, size, size);
+    }
+}
+
+void EnvelopeEditor::paintPoints(juce::Graphics& g, const ValueAxis& axis, float lengthMs) const
+{
+    const auto& points = getCurrentEnvelope().points;
+    const auto lockedCount =
+        std::count_if(points.begin(), points.end(), [](const auto& p) { return p.lock; });
+    const bool drawGuides = lockedCount <= maxLockGuides;
+    const int top = (int) plotTop;
+    const int height = (int) view.plotHeight();
+
+    for (int k = 0; k < (int) points.size(); ++k)
+    {
+        const auto& p = points[(size_t) k];
+        if (!view.showsPointAt(p.t))
+            continue;
+
+        const float x = view.timeToX(p.t);
+        const float y = view.valueToY(p.v, axis);
+        const bool active = k == hoverPoint || k == dragPoint;
+        const bool marked = active || selection.count(k) != 0;
+        const juce::Colour outline(marked ? activeColour : curveColour);
+
+        if (p.lock)
+        {
+            if (drawGuides)
+            {
+                g.setColour(juce::Colour(lockGuideColour));
+                g.fillRect((int) x, top, 1, height);
+            }
+            g.setColour(juce::Colour(pointFillColour));
+            g.fillRect(x - 5.5f, y - 5.5f, 11.0f, 11.0f);
+            g.setColour(outline);
+            g.drawRect(x - 5.0f, y - 5.0f, 10.0f, 10.0f, pointOutlineThickness);
+            if (marked)
+                g.fillRect(x - 2.5f, y - 2.5f, 5.0f, 5.0f);
+        }
+        else
+        {
+            g.setColour(juce::Colour(pointFillColour));
+            g.fillEllipse(x - 5.0f, y - 5.0f, 10.0f, 10.0f);
+            g.setColour(outline);
+            g.drawEllipse(x - 4.5f, y - 4.5f, 9.0f, 9.0f, pointOutlineThickness);
+            if (marked)
+                g.fillEllipse(x - 2.5f, y - 2.5f, 5.0f, 5.0f);
+        }
+
+        if (active)
+            paintPointLabel(g, p, {x, y}, axis, lengthMs);
+    }
+}
+
+void EnvelopeEditor::paintPointLabel(juce::Graphics& g, const EnvelopePoint& point,
+                                     juce::Point<float> position, const ValueAxis& axis, float lengthMs) const
+{
+    constexpr float boxHeight = 16.0f;
+    const auto text = pointLabelText(point, axis, lengthMs);
+    const auto font = makeUiFont(labelFontHeight, juce::Font::plain);
+    const float boxWidth = font.getStringWidthFloat(text) + 12.0f;
+    const float bx = std::min(view.plotRight() - boxWidth, position.x + 12.0f);
+    const float by = std::max(position.y - 24.0f, plotTop);
+
+    g.setColour(juce::Colour(labelBoxColour));
+    g.fillRoundedRectangle(bx, by, boxWidth, boxHeight, 3.0f);
+    g.setColour(juce::Colour(labelTextColour));
+    g.setFont(font);
+    g.drawText(text, juce::Rectangle<int>((int) bx + 6, (int) by, (int) boxWidth, (int) boxHeight),
+               juce::Justification::centredLeft, true);
+}
