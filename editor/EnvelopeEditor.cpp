@@ -206,6 +206,7 @@ void EnvelopeEditor::rebuildWaveformPath()
     const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
     waveformPath =
         buildWaveformPath(view, samples, waveform.getNumSamples(), waveformLengthSeconds, waveformSampleRate);
+    backdrop = {}; // the view, the size or the waveform changed
     repaint();
 }
 
@@ -564,15 +565,74 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
 
 void EnvelopeEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(backgroundColour));
     if (!view.hasPlot())
+    {
+        g.fillAll(juce::Colour(backgroundColour));
         return;
+    }
 
     const auto params = processor.readParameters();
-    const float lengthMs = params.length;
     const auto axis = isPitchCurveShown() ? ValueAxis::forPitch(params.pitchOffset) : ValueAxis::linear();
-    g.setFont(makeUiFont(gridFontHeight, juce::Font::plain));
+    paintBackdrop(g, params.length, axis);
 
+    g.setColour(juce::Colour(curveColour));
+    g.strokePath(buildCurvePath(view, getCurrentEnvelope(), axis),
+                 juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    paintHandles(g, axis);
+    paintPoints(g, axis, params.length);
+
+    if (rubberBandActive)
+    {
+        g.setColour(juce::Colour(rubberBandFillColour));
+        g.fillRect(rubberBand);
+        g.setColour(juce::Colour(rubberBandOutlineColour));
+        g.drawRect(rubberBand, 1.0f);
+    }
+}
+
+const Envelope* EnvelopeEditor::referenceCurve() const
+{
+    // The pitch view shows the amp curve behind it, the amp view the click-amp curve.
+    if (curveIndex == pitchCurve)
+        return &envelopes.amp;
+    if (curveIndex == ampCurve)
+        return &envelopes.clickAmp;
+    return nullptr;
+}
+
+void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis)
+{
+    const auto* reference = referenceCurve();
+    BackdropKey key{g.getInternalContext().getPhysicalPixelScaleFactor(),
+                    lengthMs,
+                    axis.transpose,
+                    axis.pitch,
+                    reference != nullptr ? reference->points : std::vector<EnvelopePoint>{},
+                    zoomBarDragging};
+
+    if (!backdrop.isValid() || !(key == backdropKey))
+    {
+        backdropKey = std::move(key);
+        const float scale = backdropKey.scale;
+        backdrop = juce::Image(juce::Image::RGB, juce::jmax(1, (int) std::ceil((float) getWidth() * scale)),
+                               juce::jmax(1, (int) std::ceil((float) getHeight() * scale)), false);
+        juce::Graphics layers(backdrop);
+        layers.addTransform(juce::AffineTransform::scale(scale));
+        paintBackdropLayers(layers, lengthMs, axis, reference);
+    }
+
+    if (backdropKey.scale == 1.0f)
+        g.drawImageAt(backdrop, 0, 0);
+    else
+        g.drawImageTransformed(backdrop, juce::AffineTransform::scale(1.0f / backdropKey.scale));
+}
+
+void EnvelopeEditor::paintBackdropLayers(juce::Graphics& g, float lengthMs, const ValueAxis& axis,
+                                         const Envelope* reference) const
+{
+    g.fillAll(juce::Colour(backgroundColour));
+    g.setFont(makeUiFont(gridFontHeight, juce::Font::plain));
     paintTimeGrid(g, lengthMs);
     if (view.isZoomed())
         paintZoomBar(g);
@@ -585,26 +645,8 @@ void EnvelopeEditor::paint(juce::Graphics& g)
                      juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    // The pitch view shows the amp curve behind it, the amp view the click-amp curve.
-    if (curveIndex == pitchCurve)
-        drawReferenceCurve(g, envelopes.amp);
-    else if (curveIndex == ampCurve)
-        drawReferenceCurve(g, envelopes.clickAmp);
-
-    g.setColour(juce::Colour(curveColour));
-    g.strokePath(buildCurvePath(view, getCurrentEnvelope(), axis),
-                 juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-    paintHandles(g, axis);
-    paintPoints(g, axis, lengthMs);
-
-    if (rubberBandActive)
-    {
-        g.setColour(juce::Colour(rubberBandFillColour));
-        g.fillRect(rubberBand);
-        g.setColour(juce::Colour(rubberBandOutlineColour));
-        g.drawRect(rubberBand, 1.0f);
-    }
+    if (reference != nullptr)
+        drawReferenceCurve(g, *reference);
 }
 
 void EnvelopeEditor::paintTimeGrid(juce::Graphics& g, float lengthMs) const

@@ -94,6 +94,10 @@ private:
     bool applyPoints(std::vector<EnvelopePoint> points);
     void endDrag();
 
+    const Envelope* referenceCurve() const;
+    void paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis);
+    void paintBackdropLayers(juce::Graphics& g, float lengthMs, const ValueAxis& axis,
+                             const Envelope* reference) const;
     void paintTimeGrid(juce::Graphics& g, float lengthMs) const;
     void paintZoomBar(juce::Graphics& g) const;
     void paintValueGrid(juce::Graphics& g, const ValueAxis& axis) const;
@@ -113,6 +117,28 @@ private:
     float waveformLengthSeconds = 1.0f;
     double waveformSampleRate = 44100.0;
     juce::Path waveformPath;
+    // Everything drawn below the edited curve (grids, zoom bar, waveform, reference curve), kept as an
+    // image at the screen's pixel scale: stroking the waveform of a long kick takes milliseconds, too
+    // long for every step of a drag. Redrawn when the view, the size or the waveform changes
+    // (rebuildWaveformPath) or anything in the key does.
+    struct BackdropKey
+    {
+        float scale = 0.0f;
+        float lengthMs = 0.0f;
+        float transpose = 1.0f;
+        bool pitchGrid = false;
+        std::vector<EnvelopePoint> referencePoints;
+        bool zoomBarDragging = false;
+
+        bool operator==(const BackdropKey& other) const
+        {
+            return scale == other.scale && lengthMs == other.lengthMs && transpose == other.transpose &&
+                   pitchGrid == other.pitchGrid && samePoints(referencePoints, other.referencePoints) &&
+                   zoomBarDragging == other.zoomBarDragging;
+        }
+    };
+    juce::Image backdrop;
+    BackdropKey backdropKey;
     PointSelection selection;
     bool rubberBandActive = false;
     juce::Rectangle<float> rubberBand;
