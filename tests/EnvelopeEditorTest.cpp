@@ -752,3 +752,71 @@ TEST(EnvelopeEditorPainting, AComponentWithoutAPlotPaintsOnlyItsBackground)
                     << size.x << " x " << size.y;
     }
 }
+
+TEST(EnvelopeEditorPainting, EverythingUnderTheCurveFollowsWhatItShows)
+{
+    EditorHarness h(pitchCurve);
+    juce::AudioBuffer<float> kick;
+    h.processor.renderOffline(kick, 1.0f);
+    h.editor.setWaveform(kick, 0.6f, h.processor.getPreparedSampleRate());
+    const auto original = h.snapshot();
+
+    auto differs = [&](const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y) != original.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply, undo;
+        juce::Rectangle<int> area{editorWidth, editorHeight};
+    };
+    const auto publishedAmp = h.processor.getEnvelopes()->amp.points;
+    auto setAmp = [&](std::vector<EnvelopePoint> points)
+    {
+        EnvelopeSet set = *h.processor.getEnvelopes();
+        set.amp.points = std::move(points);
+        h.processor.setEnvelopes(set);
+        h.editor.syncFromProcessor();
+    };
+    const Change changes[] = {
+        {"pitch offset",
+         [&] { h.processor.setParameterValue(ParamIDs::pitchOffset, 12.0f); },
+         [&] { h.processor.setParameterValue(ParamIDs::pitchOffset, 0.0f); },
+         {0, 0, 44, editorHeight}},
+        {"length", [&] { h.processor.setParameterValue(ParamIDs::length, 1000.0f); },
+         [&] { h.processor.setParameterValue(ParamIDs::length, 600.0f); }},
+        {"reference curve",
+         [&] {
+             setAmp({{0.0f, 0.2f}, {1.0f, 0.9f}});
+         },
+         [&] { setAmp(publishedAmp); }},
+        {"waveform", [&] { h.editor.setWaveform({}, 0.6f, 44100.0); },
+         [&] { h.editor.setWaveform(kick, 0.6f, h.processor.getPreparedSampleRate()); }},
+        {"view", [&] { h.editor.zoomAround(0.2f, 0.5f); }, [&] { h.editor.resetView(); }},
+        {"curve shown", [&] { h.editor.setCurveIndex(distCurve); },
+         [&] { h.editor.setCurveIndex(pitchCurve); }},
+    };
+    for (const auto& change : changes)
+    {
+        change.apply();
+        EXPECT_TRUE(differs(h.snapshot(), change.area))
+            << change.what; // the grid labels alone, for the offset
+        change.undo();
+        EXPECT_FALSE(differs(h.snapshot(), {editorWidth, editorHeight})) << change.what;
+    }
+
+    // The zoom thumb turns white while dragged.
+    h.editor.zoomAround(0.5f, 0.5f);
+    const juce::Point<int> thumb(494, 281);
+    EXPECT_FALSE(coloursClose(h.snapshot().getPixelAt(thumb.x, thumb.y), white, 20));
+    h.press({494.0f, 281.0f});
+    EXPECT_TRUE(coloursClose(h.snapshot().getPixelAt(thumb.x, thumb.y), white, 20));
+    h.release({494.0f, 281.0f});
+    EXPECT_FALSE(coloursClose(h.snapshot().getPixelAt(thumb.x, thumb.y), white, 20));
+}
