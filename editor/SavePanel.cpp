@@ -1,0 +1,78 @@
+#include "editor/SavePanel.h"
+
+#include "editor/KickLookAndFeel.h"
+
+namespace
+{
+constexpr int panelWidth = 280;
+constexpr int panelHeight = 96;
+} // namespace
+
+SavePanel::SavePanel()
+{
+    caption.setText("PRESET NAME   (Folder/Name makes a category)", juce::dontSendNotification);
+    caption.setFont(makeSmallFont());
+    caption.setColour(juce::Label::textColourId, juce::Colour(Palette::mutedTextColour));
+
+    nameEditor.setFont(makeUiFont(13.0f, juce::Font::plain));
+    nameEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(Palette::wellColour));
+    nameEditor.setColour(juce::TextEditor::textColourId, juce::Colour(Palette::textColour));
+    nameEditor.setColour(juce::TextEditor::outlineColourId, juce::Colour(Palette::outlineColour));
+    nameEditor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(Palette::accentColour));
+
+    panelSaveButton.setButtonText("SAVE");
+    panelSaveButton.setColour(juce::TextButton::buttonColourId, juce::Colour(Palette::accentColour));
+    panelSaveButton.setColour(juce::TextButton::textColourOffId, juce::Colour(Palette::accentTextColour));
+
+    addAndMakeVisible(caption);
+    addAndMakeVisible(nameEditor);
+    addAndMakeVisible(panelSaveButton);
+    setSize(panelWidth, panelHeight);
+}
+
+void SavePanel::resized()
+{
+    auto area = juce::Rectangle<int>(14, 12, juce::jmax(getWidth() - 28, 0), juce::jmax(getHeight() - 24, 0));
+    caption.setBounds(area.removeFromTop(16));
+    auto row = area.removeFromTop(28);
+    panelSaveButton.setBounds(row.removeFromRight(70));
+    row.removeFromRight(8);
+    nameEditor.setBounds(row);
+}
+
+void SavePanel::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(Palette::panelColour));
+}
+
+void SavePanel::setSaveAction(std::function<void()> action)
+{
+    panelSaveButton.onClick = action;
+    nameEditor.onReturnKey = std::move(action);
+}
+
+juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Rectangle<int> screenArea,
+                                  juce::LookAndFeel& lookAndFeel, std::function<void(const juce::String&)> save)
+{
+    auto panel = std::make_unique<SavePanel>();
+    auto& panelRef = *panel;
+    panelRef.nameEditor.setText(initialName, false);
+
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), screenArea, nullptr);
+    if (&box.getLookAndFeel() != &lookAndFeel)
+        box.setLookAndFeel(&lookAndFeel);
+
+    // The panel lives as long as the box, so it may be captured as it stands; the box is asked for
+    // through a safe pointer, as a second press may come after it has gone.
+    juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
+    panelRef.setSaveAction(
+        [&panelRef, safeBox, save = std::move(save)]
+        {
+            save(panelRef.nameEditor.getText());
+            if (safeBox != nullptr)
+                safeBox->dismiss();
+        });
+
+    panelRef.nameEditor.grabKeyboardFocus();
+    return box;
+}
