@@ -30,6 +30,12 @@ SavePanel::SavePanel()
     setSize(panelWidth, panelHeight);
 }
 
+SavePanel::~SavePanel()
+{
+    if (anchor != nullptr)
+        anchor->removeComponentListener(this);
+}
+
 void SavePanel::resized()
 {
     auto area = juce::Rectangle<int>(14, 12, juce::jmax(getWidth() - 28, 0), juce::jmax(getHeight() - 24, 0));
@@ -51,14 +57,37 @@ void SavePanel::setSaveAction(std::function<void()> action)
     nameEditor.onReturnKey = std::move(action);
 }
 
-juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Rectangle<int> screenArea,
+void SavePanel::closeWith(juce::Component& newAnchor)
+{
+    if (anchor != nullptr)
+        anchor->removeComponentListener(this);
+    anchor = &newAnchor;
+    newAnchor.addComponentListener(this);
+}
+
+void SavePanel::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    orphaned = true;
+
+    // The look and feel may belong to the window being deleted; the box lets go of it first.
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+    {
+        box->setLookAndFeel(nullptr);
+        box->setVisible(false);
+        box->exitModalState(0);
+    }
+}
+
+juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Component& anchor,
                                   juce::LookAndFeel& lookAndFeel, std::function<void(const juce::String&)> save)
 {
     auto panel = std::make_unique<SavePanel>();
     auto& panelRef = *panel;
     panelRef.nameEditor.setText(initialName, false);
+    panelRef.closeWith(anchor);
 
-    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), screenArea, nullptr);
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), anchor.getScreenBounds(), nullptr);
     if (&box.getLookAndFeel() != &lookAndFeel)
         box.setLookAndFeel(&lookAndFeel);
 
@@ -68,7 +97,8 @@ juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Rectang
     panelRef.setSaveAction(
         [&panelRef, safeBox, save = std::move(save)]
         {
-            save(panelRef.nameEditor.getText());
+            if (!panelRef.isOrphaned())
+                save(panelRef.nameEditor.getText());
             if (safeBox != nullptr)
                 safeBox->dismiss();
         });

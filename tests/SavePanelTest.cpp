@@ -93,15 +93,21 @@ TEST(SavePanel, SaveButtonAndReturnKeyRunTheSameActionOnTheTypedName)
     EXPECT_EQ(saved, juce::StringArray("Kicks/Deep", "Kicks/Round"));
 }
 
+// The component the panel is opened from, standing for the SAVE button of a window.
+struct Anchor : juce::Component
+{
+    Anchor() { setBounds(200, 200, 60, 24); }
+};
+
 TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
 {
     if (!windowTestsCanRun())
         GTEST_SKIP() << "needs a display";
 
     KickLookAndFeel lookAndFeel;
+    Anchor anchor;
     juce::StringArray saved;
-    auto& box = launchSavePanel("Bass/Deep", { 200, 200, 60, 24 }, lookAndFeel,
-                                [&](const juce::String& name) { saved.add(name); });
+    auto& box = launchSavePanel("Bass/Deep", anchor, lookAndFeel, [&](const juce::String& name) { saved.add(name); });
     juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
     auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
     ASSERT_NE(panel, nullptr);
@@ -116,6 +122,31 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     panel->nameEditor.setText("Kicks/Deep", false);
     panel->panelSaveButton.onClick();
     EXPECT_EQ(saved, juce::StringArray("Kicks/Deep"));
+    pumpMessages(50);
+    EXPECT_EQ(safeBox.getComponent(), nullptr);
+}
+
+TEST(SavePanelBox, ClosesWithoutSavingWhenTheComponentItWasOpenedFromIsDeleted)
+{
+    if (!windowTestsCanRun())
+        GTEST_SKIP() << "needs a display";
+
+    KickLookAndFeel lookAndFeel;
+    auto anchor = std::make_unique<Anchor>();
+    int saves = 0;
+    auto& box = launchSavePanel("Kick", *anchor, lookAndFeel, [&](const juce::String&) { ++saves; });
+    juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
+    auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
+    ASSERT_NE(panel, nullptr);
+
+    anchor.reset();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_NE(&box.getLookAndFeel(), &lookAndFeel);
+    EXPECT_TRUE(panel->isOrphaned());
+
+    // A press that was already on its way still arrives.
+    panel->panelSaveButton.onClick();
+    EXPECT_EQ(saves, 0);
     pumpMessages(50);
     EXPECT_EQ(safeBox.getComponent(), nullptr);
 }
