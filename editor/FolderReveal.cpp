@@ -1,9 +1,9 @@
 #include "editor/FolderReveal.h"
 
 #if JUCE_LINUX
- #include <cerrno>
- #include <sys/wait.h>
- #include <unistd.h>
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #if JUCE_LINUX
@@ -39,7 +39,8 @@ void revealFolderToUser(const juce::File& folder)
     // fork only async-signal-safe calls are allowed.
     const std::string openerPath = opener.getFullPathName().toStdString();
     const std::string folderPath = folder.getFullPathName().toStdString();
-    char* const argv[] = { const_cast<char*>(openerPath.c_str()), const_cast<char*>(folderPath.c_str()), nullptr };
+    char* const argv[] = { const_cast<char*>(openerPath.c_str()), const_cast<char*>(folderPath.c_str()),
+                           nullptr };
 
     // The child starts the opener in a grandchild and ends at once, so the grandchild belongs to
     // the system, not to the host, and no zombie is left when it finishes.

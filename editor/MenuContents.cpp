@@ -66,7 +66,8 @@ juce::StringArray orderPresetsForMenu(const juce::StringArray& listing)
     return ordered;
 }
 
-void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames, const juce::String& currentPreset)
+void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames,
+                    const juce::String& currentPreset)
 {
     box.clear(juce::dontSendNotification);
     addGroupedItems(box, presetNames, firstPresetId);
@@ -75,8 +76,8 @@ void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames, c
     selectWithoutNotification(box, findPresetItemId(presetNames, currentPreset), currentPreset);
 }
 
-void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                   const juce::String& currentClick)
+void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
+                   const juce::StringArray& userClickNames, const juce::String& currentClick)
 {
     box.clear(juce::dontSendNotification);
     box.addItem(builtInClickName, builtInClickId);
@@ -127,7 +128,8 @@ MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames)
     return {};
 }
 
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames)
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
+                            const juce::StringArray& userClickNames)
 {
     if (id == builtInClickId)
         return { MenuChoice::Action::builtInClick, {} };

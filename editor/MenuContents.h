@@ -31,12 +31,13 @@ juce::StringArray orderPresetsForMenu(const juce::StringArray& listing);
 
 // Refills the box with the presets (already in menu order) and "Show presets folder...", and puts
 // it on the current preset, without notification.
-void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames, const juce::String& currentPreset);
+void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames,
+                    const juce::String& currentPreset);
 
 // Refills the box with the built-in click, the factory clicks, the user's clicks, "Load file..."
 // and "Show clicks folder...", and puts it on the current click, without notification.
-void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                   const juce::String& currentClick);
+void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
+                   const juce::StringArray& userClickNames, const juce::String& currentClick);
 
 // The item id of the first preset of exactly this name; 0 when there is none.
 int findPresetItemId(const juce::StringArray& presetNames, const juce::String& name);
@@ -67,7 +68,8 @@ struct MenuChoice
 };
 
 MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames);
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames);
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
+                            const juce::StringArray& userClickNames);
 
 // The preset one step (delta -1 or +1) from the current one in menu order, wrapping at both ends;
 // from an unlisted preset the first (forwards) or the last (backwards); nothing without presets.

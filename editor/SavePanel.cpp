@@ -80,7 +80,8 @@ void SavePanel::componentBeingDeleted(juce::Component& component)
 }
 
 juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Component& anchor,
-                                  juce::LookAndFeel& lookAndFeel, std::function<void(const juce::String&)> save)
+                                  juce::LookAndFeel& lookAndFeel,
+                                  std::function<void(const juce::String&)> save)
 {
     auto panel = std::make_unique<SavePanel>();
     auto& panelRef = *panel;

@@ -42,4 +42,5 @@ private:
 // outside closes it without saving. The box owns the panel, and it is the framework's modal
 // manager that deletes both once the box is closed.
 juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Component& anchor,
-                                  juce::LookAndFeel& lookAndFeel, std::function<void(const juce::String&)> save);
+                                  juce::LookAndFeel& lookAndFeel,
+                                  std::function<void(const juce::String&)> save);

@@ -1,4 +1,5 @@
 #include "editor/FolderReveal.h"
+#include "MenuTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,80 +27,34 @@ int zombieChildren()
     }
     return zombies;
 }
-
-// A PATH holding only a stand-in xdg-open that writes the number of its arguments and the first
-// into a file, so no real file browser is started.
-class FolderReveal : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("reveal-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
-        bin = root.getChildFile("bin");
-        ASSERT_TRUE(bin.createDirectory());
-        record = root.getChildFile("opened.txt");
-        savedPath = juce::SystemStats::getEnvironmentVariable("PATH", {});
-    }
-
-    void TearDown() override
-    {
-        setenv("PATH", savedPath.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
-
-    void installStandInOpener()
-    {
-        const auto opener = bin.getChildFile("xdg-open");
-        ASSERT_TRUE(opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() +
-                                           ".part'\n/bin/mv '" + record.getFullPathName() + ".part' '" +
-                                           record.getFullPathName() + "'\n",
-                                           false, false, "\n"));
-        ASSERT_TRUE(opener.setExecutePermission(true));
-    }
-
-    void usePathOfStandIns() { setenv("PATH", bin.getFullPathName().toRawUTF8(), 1); }
-
-    juce::String waitForRecord()
-    {
-        for (int i = 0; i < 200 && !record.existsAsFile(); ++i)
-            juce::Thread::sleep(10);
-        return record.loadFileAsString();
-    }
-
-    juce::File root, bin, record;
-    juce::String savedPath;
-};
 } // namespace
 
-TEST_F(FolderReveal, HandsTheFolderToXdgOpenAsItStandsAndLeavesNoZombie)
+TEST(FolderReveal, HandsTheFolderToXdgOpenAsItStandsAndLeavesNoZombie)
 {
-    installStandInOpener();
-    usePathOfStandIns();
+    menu_testing::StandInOpener opener;
     // Characters a shell would act on stay part of the one argument.
-    const auto folder = root.getChildFile("Odd \"name\" $(echo injected) 'x' `echo y`");
+    const auto folder = opener.root.getChildFile("Odd \"name\" $(echo injected) 'x' `echo y`");
     ASSERT_TRUE(folder.createDirectory());
     const int zombiesBefore = zombieChildren();
 
     revealFolderToUser(folder);
 
-    EXPECT_EQ(waitForRecord(), "1\n" + folder.getFullPathName() + "\n");
+    EXPECT_EQ(opener.waitForRecord(), "1\n" + folder.getFullPathName() + "\n");
     juce::Thread::sleep(50);
     EXPECT_EQ(zombieChildren(), zombiesBefore);
 }
 
-TEST_F(FolderReveal, DoesNothingWithoutXdgOpenOrWithoutTheFolder)
+TEST(FolderReveal, DoesNothingWithoutXdgOpenOrWithoutTheFolder)
 {
-    installStandInOpener();
-    usePathOfStandIns();
-    revealFolderToUser(root.getChildFile("missing"));
-    revealFolderToUser(root.getChildFile("bin/xdg-open")); // a file, not a folder
+    menu_testing::StandInOpener opener;
+    revealFolderToUser(opener.root.getChildFile("missing"));
+    revealFolderToUser(opener.bin.getChildFile("xdg-open")); // a file, not a folder
 
-    setenv("PATH", root.getChildFile("empty").getFullPathName().toRawUTF8(), 1);
+    opener.remove();
     const int zombiesBefore = zombieChildren();
-    revealFolderToUser(root);
+    revealFolderToUser(opener.root);
 
     juce::Thread::sleep(100);
-    EXPECT_FALSE(record.existsAsFile());
+    EXPECT_FALSE(opener.wasStarted());
     EXPECT_EQ(zombieChildren(), zombiesBefore);
 }

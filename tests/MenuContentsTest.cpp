@@ -1,35 +1,16 @@
 #include "editor/MenuContents.h"
+#include "MenuTestHelpers.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 using namespace MenuContents;
+using menu_testing::Entries;
+using menu_testing::walk;
 
 namespace
 {
-using Entries = std::vector<std::string>;
-
-// The box's menu as lines: "3 Deep" for an item, "# BASS" for a heading, "---" for a separator.
-Entries walk(juce::ComboBox& box)
-{
-    Entries entries;
-    for (juce::PopupMenu::MenuItemIterator it(*box.getRootMenu()); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            entries.push_back("---");
-        else if (item.isSectionHeader)
-            entries.push_back("# " + item.text.toStdString());
-        else
-            entries.push_back(std::to_string(item.itemID) + " " + item.text.toStdString());
-    }
-    return entries;
-}
-
 juce::StringArray names(std::initializer_list<const char*> list)
 {
     juce::StringArray result;
@@ -91,13 +72,21 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
           names({ "Air", "Punchy", "Bass/Deep", "Bass/Warm" }),
           { "1 Air", "2 Punchy", "# BASS", "3 Deep", "4 Warm", "---", "9000 Show presets folder..." } },
         { "no presets at all", {}, {}, { "9000 Show presets folder..." } },
-        { "only presets in folders", names({ "Kit/One.tbpreset" }), names({ "Kit/One" }),
+        { "only presets in folders",
+          names({ "Kit/One.tbpreset" }),
+          names({ "Kit/One" }),
           { "# KIT", "1 One", "---", "9000 Show presets folder..." } },
-        { "folders differing only in letter case", names({ "bass/X.tbpreset", "Bass/Y.tbpreset" }),
-          names({ "bass/X", "Bass/Y" }), { "# BASS", "1 X", "# BASS", "2 Y", "---", "9000 Show presets folder..." } },
-        { "two folder levels", names({ "A/B/C.tbpreset", "A/D.tbpreset" }), names({ "A/B/C", "A/D" }),
+        { "folders differing only in letter case",
+          names({ "bass/X.tbpreset", "Bass/Y.tbpreset" }),
+          names({ "bass/X", "Bass/Y" }),
+          { "# BASS", "1 X", "# BASS", "2 Y", "---", "9000 Show presets folder..." } },
+        { "two folder levels",
+          names({ "A/B/C.tbpreset", "A/D.tbpreset" }),
+          names({ "A/B/C", "A/D" }),
           { "# A/B", "1 C", "# A", "2 D", "---", "9000 Show presets folder..." } },
-        { "other files are not presets", names({ "Air.tbpreset", "notes.txt", "Clicks/Snap.wav" }), names({ "Air" }),
+        { "other files are not presets",
+          names({ "Air.tbpreset", "notes.txt", "Clicks/Snap.wav" }),
+          names({ "Air" }),
           { "1 Air", "---", "9000 Show presets folder..." } },
     };
 
@@ -124,11 +113,16 @@ TEST(PresetMenu, GroupingKeepsIdsOnTheIndexEvenForEntriesWithoutText)
     };
     const Case cases[] = {
         { "a name ending in a slash", names({ "A", "Kit/", "Kit/Snap" }), 1, { "1 A", "# KIT", "3 Snap" } },
-        { "a return to the root level", names({ "Kick A", "Sub/One", "Zap" }), 1000,
+        { "a return to the root level",
+          names({ "Kick A", "Sub/One", "Zap" }),
+          1000,
           { "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap" } },
         { "an empty name", names({ "", "B" }), 1, { "2 B" } },
         { "an entry that would get id 0", names({ "Zero", "One" }), 0, { "1 One" } },
-        { "a folder after a folder", names({ "A/x", "B/y", "B/z" }), 1, { "# A", "1 x", "# B", "2 y", "3 z" } },
+        { "a folder after a folder",
+          names({ "A/x", "B/y", "B/z" }),
+          1,
+          { "# A", "1 x", "# B", "2 y", "3 z" } },
     };
 
     for (const auto& c : cases)
@@ -176,10 +170,10 @@ TEST(PresetMenu, ShowsTheCurrentPresetWithoutNotifying)
 
 TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
 {
-    Entries factoryEntries { "# FACTORY" };
+    Entries factoryEntries{ "# FACTORY" };
     for (int i = 1; i <= 11; ++i)
         factoryEntries.push_back(std::to_string(99 + i) + " Click " + std::to_string(i));
-    const Entries tail { "---", "9001 Load file...", "9000 Show clicks folder..." };
+    const Entries tail{ "---", "9001 Load file...", "9000 Show clicks folder..." };
 
     struct Case
     {
@@ -189,12 +183,15 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
         Entries userEntries;
     };
     const Case cases[] = {
-        { "user clicks in the root and a folder", true,
+        { "user clicks in the root and a folder",
+          true,
           names({ "Kick A.wav", "Sub/One.aiff", "Zap.flac", "readme.txt" }),
           { "# USER", "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap" } },
         { "no user clicks", true, {}, {} },
         { "nothing but the fixed entries", false, {}, {} },
-        { "a folder first, listed in case-blind order", false, names({ "kits/Dry/Snap.WAV", "Kits/Tick.wav", "Rim.aif" }),
+        { "a folder first, listed in case-blind order",
+          false,
+          names({ "kits/Dry/Snap.WAV", "Kits/Tick.wav", "Rim.aif" }),
           { "# USER", "# KITS/DRY", "1000 Snap", "# KITS", "1001 Tick", "---", "1002 Rim" } },
     };
 
@@ -207,7 +204,7 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
         juce::ComboBox box;
         fillClickMenu(box, factory, userNames, "Built-in click");
 
-        Entries expected { "1 Built-in click" };
+        Entries expected{ "1 Built-in click" };
         if (c.withFactory)
             expected.insert(expected.end(), factoryEntries.begin(), factoryEntries.end());
         expected.insert(expected.end(), c.userEntries.begin(), c.userEntries.end());
@@ -298,25 +295,22 @@ TEST(MenuSteps, PresetStepsWrapInMenuOrderAndStartAtAnEndFromAnUnlistedPreset)
         const char* target;
     };
     const Case cases[] = {
-        { "Air", +1, "Punchy" },
-        { "Punchy", +1, "Bass/Deep" }, // root-level presets come first
-        { "Bass/Deep", +1, "Air" },    // the last wraps to the first
-        { "Air", -1, "Bass/Deep" },    // and the first back to the last
-        { "Bass/Deep", -1, "Punchy" },
-        { "Gone", +1, "Air" },
-        { "Gone", -1, "Bass/Deep" },
-        { "", +1, "Air" },
+        { "Air", +1, "Punchy" },       { "Punchy", +1, "Bass/Deep" }, // root-level presets come first
+        { "Bass/Deep", +1, "Air" },                                   // the last wraps to the first
+        { "Air", -1, "Bass/Deep" },                                   // and the first back to the last
+        { "Bass/Deep", -1, "Punchy" }, { "Gone", +1, "Air" },
+        { "Gone", -1, "Bass/Deep" },   { "", +1, "Air" },
         { "air", -1, "Bass/Deep" }, // letter case counts: not listed
     };
     for (const auto& c : cases)
     {
         const auto step = presetStep(presetNames, c.current, c.delta);
-        EXPECT_TRUE(step == (MenuChoice { Action::loadPreset, c.target })) << c.current << " " << c.delta;
+        EXPECT_TRUE(step == (MenuChoice{ Action::loadPreset, c.target })) << c.current << " " << c.delta;
     }
 
-    EXPECT_TRUE(presetStep({}, "Air", +1) == MenuChoice {});
-    EXPECT_TRUE(presetStep({}, "", -1) == MenuChoice {});
-    EXPECT_TRUE(presetStep(names({ "Solo" }), "Solo", +1) == (MenuChoice { Action::loadPreset, "Solo" }));
+    EXPECT_TRUE(presetStep({}, "Air", +1) == MenuChoice{});
+    EXPECT_TRUE(presetStep({}, "", -1) == MenuChoice{});
+    EXPECT_TRUE(presetStep(names({ "Solo" }), "Solo", +1) == (MenuChoice{ Action::loadPreset, "Solo" }));
 }
 
 TEST(MenuSteps, ClickStepsRunOverBuiltInFactoryAndUserClicksWithWrapAround)
@@ -324,7 +318,7 @@ TEST(MenuSteps, ClickStepsRunOverBuiltInFactoryAndUserClicksWithWrapAround)
     using Action = MenuChoice::Action;
     const auto factory = names({ "Click 1", "Click 2" });
     const auto user = names({ "Kick A", "Sub/One", "Click 1" });
-    const MenuChoice builtIn { Action::builtInClick, {} };
+    const MenuChoice builtIn{ Action::builtInClick, {} };
     struct Case
     {
         const char* what;
@@ -335,13 +329,20 @@ TEST(MenuSteps, ClickStepsRunOverBuiltInFactoryAndUserClicksWithWrapAround)
     };
     const Case cases[] = {
         { "built-in forwards", user, "Built-in click", +1, { Action::factoryClick, "Click 1" } },
-        { "built-in backwards wraps to the last", user, "Built-in click", -1, { Action::userClick, "Click 1" } },
+        { "built-in backwards wraps to the last",
+          user,
+          "Built-in click",
+          -1,
+          { Action::userClick, "Click 1" } },
         { "last factory to first user", user, "Click 2", +1, { Action::userClick, "Kick A" } },
         { "first user back to last factory", user, "Kick A", -1, { Action::factoryClick, "Click 2" } },
         { "user in a folder", user, "Kick A", +1, { Action::userClick, "Sub/One" } },
         { "last user wraps to built-in", names({ "Kick A" }), "Kick A", +1, builtIn },
         { "last factory wraps to built-in without user clicks", {}, "Click 2", +1, builtIn },
-        { "a user click named like a factory one is the factory entry", user, "Click 1", +1,
+        { "a user click named like a factory one is the factory entry",
+          user,
+          "Click 1",
+          +1,
           { Action::factoryClick, "Click 2" } },
         { "an imported top forwards", user, "Kick (top)", +1, builtIn },
         { "a file outside the folder backwards", user, "Elsewhere", -1, { Action::userClick, "Click 1" } },

@@ -1,6 +1,6 @@
-#include "editor/KickLookAndFeel.h"
 #include "editor/SavePanel.h"
 #include "WindowTestSupport.h"
+#include "editor/KickLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,9 @@ TEST(SavePanel, LaysOutCaptionOverTheEntryRowAtAnySize)
     };
     const Case cases[] = {
         { 280, 96, { 14, 12, 252, 16 }, { 14, 28, 174, 28 }, { 196, 28, 70, 28 } }, // its own size
-        { 400, 50, { 14, 12, 372, 16 }, { 14, 28, 294, 10 }, { 316, 28, 70, 10 } },  // a low row
-        { 100, 96, { 14, 12, 72, 16 }, { 14, 28, 0, 28 }, { 16, 28, 70, 28 } },      // no room for the field
-        { 20, 30, { 14, 12, 0, 6 }, { 14, 18, 0, 0 }, { 14, 18, 0, 0 } },            // smaller than the margins
+        { 400, 50, { 14, 12, 372, 16 }, { 14, 28, 294, 10 }, { 316, 28, 70, 10 } }, // a low row
+        { 100, 96, { 14, 12, 72, 16 }, { 14, 28, 0, 28 }, { 16, 28, 70, 28 } },     // no room for the field
+        { 20, 30, { 14, 12, 0, 6 }, { 14, 18, 0, 0 }, { 14, 18, 0, 0 } }, // smaller than the margins
     };
 
     SavePanel panel;
@@ -71,7 +71,7 @@ TEST(SavePanel, PaintsItsBackgroundInThePanelColour)
     panel.setLookAndFeel(&lookAndFeel);
     const auto image = panel.createComponentSnapshot(panel.getLocalBounds());
 
-    for (const auto& [x, y] : { std::pair { 2, 2 }, { 277, 93 }, { 190, 40 }, { 100, 70 } })
+    for (const auto& [x, y] : { std::pair{ 2, 2 }, { 277, 93 }, { 190, 40 }, { 100, 70 } })
         EXPECT_EQ(image.getPixelAt(x, y).getARGB(), Palette::panelColour) << x << ", " << y;
     panel.setLookAndFeel(nullptr);
 }
@@ -107,7 +107,8 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     KickLookAndFeel lookAndFeel;
     Anchor anchor;
     juce::StringArray saved;
-    auto& box = launchSavePanel("Bass/Deep", anchor, lookAndFeel, [&](const juce::String& name) { saved.add(name); });
+    auto& box =
+        launchSavePanel("Bass/Deep", anchor, lookAndFeel, [&](const juce::String& name) { saved.add(name); });
     juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
     auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
     ASSERT_NE(panel, nullptr);
@@ -131,6 +132,7 @@ TEST(SavePanelBox, ClosesWithoutSavingWhenTheComponentItWasOpenedFromIsDeleted)
     if (!windowTestsCanRun())
         GTEST_SKIP() << "needs a display";
 
+    KickLookAndFeel defaultLook; // the first one alive is also the framework's default
     KickLookAndFeel lookAndFeel;
     auto anchor = std::make_unique<Anchor>();
     int saves = 0;
@@ -139,6 +141,7 @@ TEST(SavePanelBox, ClosesWithoutSavingWhenTheComponentItWasOpenedFromIsDeleted)
     auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
     ASSERT_NE(panel, nullptr);
 
+    EXPECT_EQ(&box.getLookAndFeel(), &lookAndFeel);
     anchor.reset();
     EXPECT_FALSE(box.isVisible());
     EXPECT_NE(&box.getLookAndFeel(), &lookAndFeel);

@@ -1,0 +1,78 @@
+#pragma once
+
+// Helpers for the tests of the preset and click menus and of showing folders.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace menu_testing
+{
+using Entries = std::vector<std::string>;
+
+// A box's menu as lines: "3 Deep" for an item, "# BASS" for a heading, "---" for a separator.
+inline Entries walk(juce::ComboBox& box)
+{
+    Entries entries;
+    for (juce::PopupMenu::MenuItemIterator it(*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            entries.push_back("---");
+        else if (item.isSectionHeader)
+            entries.push_back("# " + item.text.toStdString());
+        else
+            entries.push_back(std::to_string(item.itemID) + " " + item.text.toStdString());
+    }
+    return entries;
+}
+
+// While it exists, PATH holds only a stand-in xdg-open that records the number of its arguments
+// and the first, so that showing a folder starts no real file browser.
+class StandInOpener
+{
+public:
+    StandInOpener()
+    {
+        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("opener-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+        bin = root.getChildFile("bin");
+        bin.createDirectory();
+        record = root.getChildFile("opened.txt");
+        const auto path = record.getFullPathName();
+        const auto opener = bin.getChildFile("xdg-open");
+        opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + path + ".part'\n/bin/mv '" +
+                                   path + ".part' '" + path + "'\n",
+                               false, false, "\n");
+        opener.setExecutePermission(true);
+
+        savedPath = juce::SystemStats::getEnvironmentVariable("PATH", {});
+        setenv("PATH", bin.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~StandInOpener()
+    {
+        setenv("PATH", savedPath.toRawUTF8(), 1);
+        root.deleteRecursively();
+    }
+
+    // Leaves PATH without any xdg-open.
+    void remove() { bin.getChildFile("xdg-open").deleteFile(); }
+
+    // What the stand-in was started with, once it has run (empty when it did not within 2 s).
+    juce::String waitForRecord() const
+    {
+        for (int i = 0; i < 200 && !record.existsAsFile(); ++i)
+            juce::Thread::sleep(10);
+        return record.loadFileAsString();
+    }
+
+    bool wasStarted() const { return record.existsAsFile(); }
+
+    juce::File root, bin, record;
+
+private:
+    juce::String savedPath;
+};
+} // namespace menu_testing
