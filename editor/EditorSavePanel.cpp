@@ -2,6 +2,18 @@
 
 #include "editor/TamberloEditor.h"
 
+#include "editor/SavePanel.h"
 #include "engine/processor/TamberloProcessor.h"
 
-void TamberloEditor::showSavePanel() {}
+void TamberloEditor::showSavePanel()
+{
+    // The box is a window of its own: the host may close this editor while it is open, so the
+    // save reaches the editor only through a safe pointer.
+    juce::Component::SafePointer<TamberloEditor> editor(this);
+    launchSavePanel(processor.presetName, saveButton, lookAndFeel,
+                    [editor](const juce::String& name)
+                    {
+                        if (editor != nullptr && editor->processor.savePreset(name))
+                            editor->rebuildPresetMenu();
+                    });
+}

@@ -64,6 +64,8 @@ public:
     void onPresetChosen();
     void onClickChosen();
     void onClickFileChosen(const juce::FileChooser& chooser);
+    // The chooser's completion with its result: loads the file when there is one, then rebuilds.
+    void loadChosenClickFile(const juce::File& file);
 
     //==== Save panel (EditorSavePanel.cpp) ============================================================
     void onSaveClicked() { showSavePanel(); }
