@@ -274,7 +274,8 @@ TEST_F(EditorMenus, ChosenClickFileIsLoadedAndTheMenuRebuiltEvenWhenCancelled)
     EXPECT_TRUE(editor->userClickNames.contains("Kits/Snap"));
 }
 
-//==== The save panel: a window on the desktop =======================================================
+//==== The save panel and the file chooser: windows on the desktop
+//===================================================
 
 namespace
 {
@@ -293,7 +294,7 @@ SavePanel* panelOf(juce::CallOutBox* box)
     return box == nullptr ? nullptr : dynamic_cast<SavePanel*>(box->getChildComponent(0));
 }
 
-class EditorSavePanel : public EditorMenus
+class EditorWithDisplay : public EditorMenus
 {
 protected:
     void SetUp() override
@@ -321,7 +322,7 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorSavePanel, OpensOnTheCurrentNameAndSavesIntoANewGroupOnReturn)
+TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnReturn)
 {
     savePresets({ "Air", "Bass/Deep", "Bass/Warm", "Punchy" });
     openEditor();
@@ -351,7 +352,7 @@ TEST_F(EditorSavePanel, OpensOnTheCurrentNameAndSavesIntoANewGroupOnReturn)
     EXPECT_EQ(processor->listPresets().size(), 5);
 }
 
-TEST_F(EditorSavePanel, ANameReachingOutsideThePresetFolderIsRefusedAndTheMenuStays)
+TEST_F(EditorWithDisplay, SavePanelNameReachingOutsideThePresetFolderIsRefusedAndTheMenuStays)
 {
     savePresets({ "Air", "Bass/Deep" });
     openEditor();
@@ -377,7 +378,7 @@ TEST_F(EditorSavePanel, ANameReachingOutsideThePresetFolderIsRefusedAndTheMenuSt
               juce::StringArray("Vellmor/Air", "Vellmor/Bass/Deep"));
 }
 
-TEST_F(EditorSavePanel, PressingSaveAfterTheWindowClosedSavesNothingAndClosesThePanel)
+TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndCloses)
 {
     openEditor();
     auto* panel = openPanel();
@@ -391,4 +392,17 @@ TEST_F(EditorSavePanel, PressingSaveAfterTheWindowClosedSavesNothingAndClosesThe
 
     EXPECT_FALSE(getUserPresetFolder().getChildFile("Late.tbpreset").exists());
     EXPECT_EQ(processor->presetName, "");
+}
+
+TEST_F(EditorWithDisplay, LoadFileEntryOpensTheEditorsOwnChooserAndLoadsNothingYet)
+{
+    openEditor();
+    const auto clickBefore = processor->getClickName();
+
+    choose(editor->clickBox, 9001);
+    EXPECT_NE(editor->fileChooser, nullptr);
+    EXPECT_EQ(processor->getClickName(), clickBefore);
+
+    editor.reset(); // the open chooser goes with the window
+    pumpMessages();
 }
