@@ -121,7 +121,9 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     // program on a shared display may be holding.
     pumpMessages(50);
     if (box.getPeer() != nullptr && box.getPeer()->isFocused())
+    {
         EXPECT_TRUE(panel->nameEditor.hasKeyboardFocus(false));
+    }
 
     panel->nameEditor.setText("Kicks/Deep", false);
     panel->panelSaveButton.onClick();
