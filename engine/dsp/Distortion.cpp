@@ -14,6 +14,10 @@ constexpr float shapeShelfSlope = 0.7f;
 constexpr float shapeExponent = 1.3f;
 constexpr float gainFloor = 1.0e-15f;
 
+// Band edges at the ends of their ranges are not applied.
+bool bandHighPassOn(const ParameterSnapshot& params) { return params.distHP > 21.0f; }
+bool bandLowPassOn(const ParameterSnapshot& params) { return params.distLP < 19900.0f; }
+
 std::array<float, 6> highShelfCoefficients(double sampleRate, float frequency, float gainDb, float slope)
 {
     const float aq = std::pow(10.0f, gainDb / 40.0f);
@@ -97,9 +101,21 @@ void SynthEngine::updateShapeFilter(const ParameterSnapshot& params)
         design = highShelfCoefficients(fs, shapeShelfFrequency, db, shapeShelfSlope);
     }
 
-    // Written into the coefficient object the filter already holds: same thread, no allocation,
-    // and the filter's state carries over.
-    *shapeFilter.coefficients = design;
+    // The filter's state carries over.
+    shapeFilter.setCoefficients(design);
+}
+
+bool SynthEngine::distortionStageIsSettled(const ParameterSnapshot& params) const
+{
+    // Filters that the stage would not run keep their state either way.
+    if (!(params.distType > 0 || shapeActive))
+        return true;
+    if (!oversampler.isSettled())
+        return false;
+    if (params.distType > 0 && ((bandHighPassOn(params) && !bandHighPass.isSettled())
+                                || (bandLowPassOn(params) && !bandLowPass.isSettled())))
+        return false;
+    return !shapeActive || shapeFilter.isSettled();
 }
 
 void SynthEngine::processSpans(int numSamples, const ParameterSnapshot& params, const EnvelopeSet& envelopes)
@@ -134,8 +150,8 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
         lastDistLP = params.distLP;
     }
 
-    const bool highPassOn = params.distHP > 21.0f;
-    const bool lowPassOn = params.distLP < 19900.0f;
+    const bool highPassOn = bandHighPassOn(params);
+    const bool lowPassOn = bandLowPassOn(params);
     const float gain = gainFromDb(params.distGain);
     const double lengthSeconds = kickLengthSeconds(params);
     const bool distort = params.distType > 0;
@@ -164,9 +180,9 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
             }
             float band = value;
             if (highPassOn)
-                band = bandHighPass.processSample(0, band);
+                band = bandHighPass.processSample(band);
             if (lowPassOn)
-                band = bandLowPass.processSample(0, band);
+                band = bandLowPass.processSample(band);
             value += (gain * shaper(band) - band) * mix;
         }
         if (shapeActive)

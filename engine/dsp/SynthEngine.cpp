@@ -13,6 +13,22 @@ constexpr int maxRememberedNoteOns = 8;
 
 float levelFromDb(bool on, float db) { return on ? gainFromDb(db) : 0.0f; }
 
+bool isSoundingNoteOn(const juce::MidiMessageMetadata& event)
+{
+    // Read the bytes in place: no message copy, so even long system-exclusive data costs nothing.
+    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+}
+
+bool holdsSoundingNoteOn(const juce::MidiBuffer* midi)
+{
+    return midi != nullptr && std::any_of(midi->cbegin(), midi->cend(), isSoundingNoteOn);
+}
+
+// The samples of a silent stretch that bring every zero state of the distortion stage to the value
+// a stretch of any length would leave: one carries each zero's sign through the allpass cascades
+// and the Shape filter; the rest is margin.
+constexpr int stageSettlingSamples = 4;
+
 // The engine's base-rate limit for body frequencies and filter cut-offs.
 double nyquistGuard(double rate) { return 0.45 * rate; }
 
@@ -23,13 +39,7 @@ int clickFrames(const ClickSample* click)
 }
 } // namespace
 
-SynthEngine::SynthEngine()
-    : oversampler(1, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false),
-      // A second-order identity: the Shape designs are second order, so the filter never has to
-      // grow its state (an allocation) on the audio thread.
-      shapeFilter(new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-}
+SynthEngine::SynthEngine() = default;
 
 void SynthEngine::prepare(double newSampleRate, int maxBlockSize)
 {
@@ -106,9 +116,7 @@ void SynthEngine::handleEvent(const juce::MidiMessageMetadata& event, int startS
         renderedTo = pos;
     }
 
-    // Read the bytes in place: no message copy, so even long system-exclusive data costs nothing.
-    const bool isNoteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
-    if (!isNoteOn)
+    if (!isSoundingNoteOn(event))
         return;
     if (active)
         fadeOutBeforeRetrigger(pos);
@@ -126,6 +134,13 @@ void SynthEngine::renderSection(juce::AudioBuffer<float>& out, int startSample, 
         return; // not prepared: nothing to render into
 
     const int n = juce::jlimit(0, workBuffer.getNumSamples(), numSamples);
+    updateShapeFilter(params);
+    if (silenceShortcut && isSettledSilence(midi, moreMidi, params))
+    {
+        renderSettledSilence(out, startSample, n, params, envelopes);
+        return;
+    }
+
     auto* work = workBuffer.getWritePointer(0);
     std::fill(work, work + n, 0.0f);
     noteOnCount = 0;
@@ -146,7 +161,6 @@ void SynthEngine::renderSection(juce::AudioBuffer<float>& out, int startSample, 
     if (renderedTo < n && active)
         renderVoice(work + renderedTo, n - renderedTo, params, envelopes);
 
-    updateShapeFilter(params);
     if (params.distType > 0 || shapeActive)
         processSpans(n, params, envelopes);
 
@@ -164,6 +178,59 @@ void SynthEngine::renderSection(juce::AudioBuffer<float>& out, int startSample, 
     if (n > 0)
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             out.copyFrom(ch, startSample, workBuffer, 0, 0, n);
+}
+
+bool SynthEngine::isSettledSilence(const juce::MidiBuffer& midi, const juce::MidiBuffer* moreMidi,
+                                   const ParameterSnapshot& params) const
+{
+    if (holdsSoundingNoteOn(&midi) || holdsSoundingNoteOn(moreMidi))
+        return false;
+    if (active && !voiceIsPastItsSound(params))
+        return false;
+    // The ring's samples leave as they are: each must be a positive zero.
+    const auto positiveZero = [](float v) { return v == 0.0f && !std::signbit(v); };
+    return std::all_of(declickRing.begin(), declickRing.end(), positiveZero)
+           && distortionStageIsSettled(params);
+}
+
+bool SynthEngine::voiceIsPastItsSound(const ParameterSnapshot& params) const
+{
+    // Past its body, with the click layer off but its click not played out, a voice renders
+    // nothing and only counts its time: the stop rule waits for a click that never moves on.
+    const float lengthSeconds = kickLengthSeconds(params);
+    const auto tn = (float) (noteTime / lengthSeconds);
+    return tn >= 1.0f && clickPos < clickEnd && !(levelFromDb(params.clickOn, params.clickGain) > 0.0f);
+}
+
+void SynthEngine::renderSettledSilence(juce::AudioBuffer<float>& out, int startSample, int numSamples,
+                                       const ParameterSnapshot& params, const EnvelopeSet& envelopes)
+{
+    // Everything the full path would change, changed the same way; the output is positive zeros.
+    noteOnCount = 0;
+    if (active && numSamples > 0)
+    {
+        updateClickFilters(params);
+        for (int i = 0; i < numSamples; ++i)
+            noteTime += 1.0 / sampleRate;
+    }
+
+    if (params.distType > 0 || shapeActive)
+    {
+        // The stage's states are zeros and its input is too; a few samples leave them, and the
+        // band edges, where the whole section would.
+        const int settling = std::min(numSamples, stageSettlingSamples);
+        if (settling > 0)
+        {
+            std::fill(workBuffer.getWritePointer(0), workBuffer.getWritePointer(0) + settling, 0.0f);
+            processBandDistortion(0, settling, params, envelopes);
+        }
+    }
+
+    blockStartTime += numSamples / sampleRate;
+    ringWritePos = (ringWritePos + numSamples) % declickLength;
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear(out.getWritePointer(ch, startSample), numSamples);
+    ++silentSectionsSkipped;
 }
 
 void SynthEngine::startNote(int pos, int note, int velocityByte, const ParameterSnapshot& params)

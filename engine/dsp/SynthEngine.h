@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/ClickSample.h"
+#include "engine/dsp/DistortionFilters.h"
 #include "engine/dsp/Envelope.h"
 #include "engine/dsp/Parameters.h"
 
@@ -68,6 +69,13 @@ public:
     int getMaxBlockSize() const { return workBuffer.getNumSamples(); }
     bool isActive() const { return active; }
 
+    // Sections whose output is known to be silence, with every filter that would run on it holding
+    // nothing, skip the distortion stage, the gain and the ring: they only keep the clocks going.
+    // Turning this off renders every section in full, so that tests can compare the two.
+    void setSilenceShortcut(bool enabled) { silenceShortcut = enabled; }
+    // Sections rendered by the shortcut since construction.
+    int64_t getSilentSectionsSkipped() const { return silentSectionsSkipped; }
+
 private:
     void handleEvent(const juce::MidiMessageMetadata& event, int startSample, int numSamples, bool firstSection,
                      bool lastSection, int& renderedTo, const ParameterSnapshot& params,
@@ -83,6 +91,12 @@ private:
     void processBandDistortion(int start, int end, const ParameterSnapshot& params, const EnvelopeSet& envelopes);
     void updateClickFilters(const ParameterSnapshot& params);
     void resetDistortionState();
+    bool isSettledSilence(const juce::MidiBuffer& midi, const juce::MidiBuffer* moreMidi,
+                          const ParameterSnapshot& params) const;
+    bool voiceIsPastItsSound(const ParameterSnapshot& params) const;
+    bool distortionStageIsSettled(const ParameterSnapshot& params) const;
+    void renderSettledSilence(juce::AudioBuffer<float>& out, int startSample, int numSamples,
+                              const ParameterSnapshot& params, const EnvelopeSet& envelopes);
 
     double sampleRate = 44100.0;
     bool active = false;
@@ -99,9 +113,9 @@ private:
     float lastClickLP = -1.0f;
     ClickSamplePtr currentClick;
     juce::AudioBuffer<float> workBuffer;
-    juce::dsp::Oversampling<float> oversampler;
-    juce::dsp::StateVariableTPTFilter<float> bandHighPass;
-    juce::dsp::StateVariableTPTFilter<float> bandLowPass;
+    HalfBandOversampler oversampler;
+    TptFilter bandHighPass;
+    TptFilter bandLowPass;
     float lastDistHP = -1.0f;
     float lastDistLP = -1.0f;
     double blockStartTime = 1.0e9;
@@ -110,9 +124,11 @@ private:
     int32_t noteOnCount = 0;
     std::vector<float> declickRing;
     int32_t ringWritePos = 0;
-    juce::dsp::IIR::Filter<float> shapeFilter;
+    Biquad shapeFilter;
     // Outside the Shape range -1..1: a full cut of -1 must still get its design after prepare.
     static constexpr float noShapeDesigned = -2.0f;
     float lastShape = noShapeDesigned;
     bool shapeActive = false;
+    bool silenceShortcut = true;
+    int64_t silentSectionsSkipped = 0;
 };
