@@ -184,9 +184,13 @@ const Session sessions[] = {
       },
       9.0, false },
     { "click layer off: the voice stays, silent, and comes back",
-      [](ParameterSnapshot& p, EnvelopeSet&) {
+      [](ParameterSnapshot& p, EnvelopeSet& envelopes) {
           p.clickOn = false;
           p.length = 100.0f;
+          // The distortion reads its curve at the time since the note-on, silence included.
+          p.distType = (int) DistortionType::Soft;
+          p.distAmt = 0.7f;
+          envelopes.dist.points = { { 0.0f, 1.0f }, { 1.0f, 0.0f } };
       },
       [](const BlockContext& c) {
           c.noteAt(0.0);
