@@ -1,0 +1,146 @@
+#include "editor/TestHooks.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/processor/TamberloProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+juce::File freshFolder(const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+juce::MemoryBlock bytesOf(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return bytes;
+}
+
+// Sets or removes an environment variable for one test and puts the old value back afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = std::string(old);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+} // namespace
+
+TEST(TestHooks, TabValuesNameTheFourOtherCurvesInAnyLetterCase)
+{
+    const struct
+    {
+        const char* value;
+        std::optional<int> curve;
+    } cases[] = {
+        {"amp", ampCurve},   {"AMP", ampCurve},      {"Click", clickAmpCurve},
+        {"dist", distCurve}, {"HARM", harmCurve},    {"pitch", std::nullopt},
+        {"", std::nullopt},  {" amp", std::nullopt}, {"harmonics", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(curveIndexForTabHook(c.value), c.curve) << c.value;
+}
+
+TEST(TestHooks, PitchValueIsItsLeadingNumberAndNothingWhenNotFinite)
+{
+    EXPECT_EQ(pitchOffsetFromHook("-3.3"), -3.3f);
+    EXPECT_EQ(pitchOffsetFromHook("30"), 30.0f);
+    EXPECT_EQ(pitchOffsetFromHook("2.5 st"), 2.5f);
+    EXPECT_EQ(pitchOffsetFromHook("semitones"), 0.0f);
+    for (const char* value : {"nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e300"})
+        EXPECT_FALSE(pitchOffsetFromHook(value).has_value()) << value;
+}
+
+TEST(TestHooks, APitchBeyondTheRangeEndsAtItsLimitAndNeverAsNaN)
+{
+    TamberloProcessor processor;
+    auto* pitch = processor.parameters.getParameter(ParamIDs::pitchOffset);
+    ASSERT_NE(pitch, nullptr);
+    pitch->setValueNotifyingHost(pitch->convertTo0to1(*pitchOffsetFromHook("30")));
+    EXPECT_FLOAT_EQ(processor.readParameters().pitchOffset, 24.0f);
+
+    // What the framework would make of a NaN, had the reading let it through.
+    EXPECT_TRUE(std::isnan(pitch->convertTo0to1(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(TestHooks, HookPathsCountFromTheWorkingFolder)
+{
+    EXPECT_EQ(fileFromHookValue(""), juce::File());
+    EXPECT_EQ(fileFromHookValue("/tmp/kick.wav"), juce::File("/tmp/kick.wav"));
+    EXPECT_EQ(fileFromHookValue("sub/kick.wav"),
+              juce::File::getCurrentWorkingDirectory().getChildFile("sub").getChildFile("kick.wav"));
+}
+
+TEST(TestHooks, ReportPathComesFromItsVariableWithAFixedDefault)
+{
+    {
+        ScopedEnvironment unset(TestHookVariables::stateTestOut, nullptr);
+        EXPECT_EQ(stateTestReportFile(), juce::File(defaultStateTestReportPath));
+    }
+    {
+        ScopedEnvironment empty(TestHookVariables::stateTestOut, "");
+        EXPECT_EQ(stateTestReportFile(), juce::File());
+    }
+    {
+        ScopedEnvironment set(TestHookVariables::stateTestOut, "/somewhere/report.txt");
+        EXPECT_EQ(stateTestReportFile(), juce::File("/somewhere/report.txt"));
+    }
+}
+
+TEST(TestHooks, ReportIsUtf8WithCrLfLineEndsAndReplacesTheOldFile)
+{
+    const auto folder = freshFolder("report-writing");
+    const auto target = folder.getChildFile("report.txt");
+    target.replaceWithText(juce::String::repeatedString("an older and much longer report\n", 20));
+
+    const auto report =
+        juce::String::fromUTF8("  ok   import\n  ok   pitch hersteld \xc3\xa9\r\nSTATE TEST OK\n");
+    ASSERT_TRUE(writeStateTestReport(report, target));
+
+    const char expected[] = "  ok   import\r\n  ok   pitch hersteld \xc3\xa9\r\nSTATE TEST OK\r\n";
+    EXPECT_EQ(bytesOf(target), juce::MemoryBlock(expected, sizeof(expected) - 1));
+    EXPECT_EQ(folder.getNumberOfChildFiles(
+                  juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+              1);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1)
+        << "temporary file left";
+    folder.deleteRecursively();
+}
+
+TEST(TestHooks, AReportThatCannotBeWrittenIsNotWritten)
+{
+    const auto folder = freshFolder("report-failing");
+    EXPECT_FALSE(writeStateTestReport("x\n", juce::File()));
+    EXPECT_FALSE(writeStateTestReport("x\n", folder.getChildFile("missing").getChildFile("report.txt")));
+    EXPECT_FALSE(folder.getChildFile("missing").exists());
+
+    const auto aFolder = folder.getChildFile("report.txt");
+    aFolder.createDirectory();
+    EXPECT_FALSE(writeStateTestReport("x\n", aFolder));
+    EXPECT_TRUE(aFolder.isDirectory());
+    folder.deleteRecursively();
+}
