@@ -19,26 +19,13 @@ const TypedRoot notesFromTypedText[] = {
     {"Eb2", 51.0f},    {"gb-1", 18.0f}, {"ab0", 32.0f},     {"A+1", 45.0f},     {"440 HZ", 69.0f},
 };
 
-const char* const textsThatNameNoNote[] = {"",
-                                           "   ",
-                                           "H1",
-                                           "C-2",
-                                           "10",
-                                           "10 Hz",
-                                           "hz",
-                                           "#",
-                                           "xyz",
-                                           "nan",
-                                           "inf",
-                                           "-inf",
-                                           "1e999",
-                                           "1E5 Hz",
-                                           "2e-3",
-                                           "nan hz",
-                                           ".",
-                                           "C-3",
-                                           "C99999999999999999999",
-                                           "100000000000000000000000000000000000000000000000000 Hz"};
+// clang-format off
+const char* const textsThatNameNoNote[] = {
+    "", "   ", "H1", "C-2", "10", "10 Hz", "hz", "#", "xyz", "nan", "inf", "-inf", "1e999",
+    "1E5 Hz", "2e-3", "nan hz", ".", "C-3", "C99999999999999999999",
+    "100000000000000000000000000000000000000000000000000 Hz",
+};
+// clang-format on
 } // namespace
 
 TEST(RootEntry, ReadsNoteNamesAndFrequencies)
