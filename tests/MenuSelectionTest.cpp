@@ -1,0 +1,36 @@
+#include "editor/MenuSelection.h"
+
+#include <gtest/gtest.h>
+
+TEST(MenuSelection, PresetMenuListsRootNamesBeforeFolderNamesKeepingTheListingOrder)
+{
+    const juce::StringArray listing{"Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy"};
+    EXPECT_EQ(presetMenuOrder(listing),
+              (juce::StringArray{"default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight"}));
+    EXPECT_TRUE(presetMenuOrder({}).isEmpty());
+}
+
+TEST(MenuSelection, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
+{
+    const juce::StringArray factory{"Click 1", "Click 2", "Click 10"};
+    const juce::StringArray user{"Snap", "Kits/Dry/Snap", "Click 2"};
+
+    const struct
+    {
+        const char* name;
+        int id;
+    } cases[] = {
+        {"Built-in click", 1},   {"Click 2", 101}, {"Click 10", 102},    {"Snap", 1000},
+        {"Kits/Dry/Snap", 1001}, {"snap", 0},      {"Kick 01 (top)", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clickItemIdFor(c.name, factory, user), c.id) << c.name;
+}
+
+TEST(MenuSelection, LeafNameIsThePartAfterTheLastSlash)
+{
+    EXPECT_EQ(leafName("Kits/Dry/Snap"), "Snap");
+    EXPECT_EQ(leafName("Snap"), "Snap");
+    EXPECT_EQ(leafName("Kits/"), "");
+    EXPECT_EQ(leafName(""), "");
+}
