@@ -3,11 +3,13 @@
 
 #include "editor/TamberloEditor.h"
 
+#include "editor/RootNote.h"
 #include "engine/processor/TamberloProcessor.h"
 
 void TamberloEditor::selectCurveTab(int curveIndex)
 {
     envelopeEditor.setCurveIndex(curveIndex);
+    // The tabs never toggle themselves: this is the one place that marks the tab in use.
     for (const auto& tab : curveTabs)
         tab.button->setToggleState(tab.curve == curveIndex, juce::dontSendNotification);
     refreshFromProcessor();
@@ -24,19 +26,52 @@ void TamberloEditor::onLengthChanged()
     lengthValueLabel.setText(juce::String((int) lengthSlider.getValue()) + " ms", juce::dontSendNotification);
 }
 
-bool TamberloEditor::keyPressed(const juce::KeyPress&)
+bool TamberloEditor::keyPressed(const juce::KeyPress& key)
 {
+    const auto modifiers = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && !modifiers.isShiftDown() &&
+        !modifiers.isCommandDown() && !modifiers.isAltDown())
+    {
+        processor.queuePreviewNote(1.0f);
+        return true;
+    }
     return false;
 }
 
-void TamberloEditor::onInitClicked() {}
+void TamberloEditor::onInitClicked()
+{
+    processor.resetToInitPatch();
+    envelopeEditor.syncFromProcessor();
+    rebuildPresetMenu();
+}
 
-void TamberloEditor::onPlayClicked() {}
+void TamberloEditor::onPlayClicked()
+{
+    processor.queuePreviewNote(1.0f);
+    // So that the space key plays the next one.
+    grabKeyboardFocus();
+}
 
-void TamberloEditor::onUndoClicked() {}
+void TamberloEditor::onUndoClicked()
+{
+    processor.undo();
+    envelopeEditor.syncFromProcessor();
+}
 
-void TamberloEditor::onRedoClicked() {}
+void TamberloEditor::onRedoClicked()
+{
+    processor.redo();
+    envelopeEditor.syncFromProcessor();
+}
 
-void TamberloEditor::onRootTextEntered() {}
+// The typed text stays until the next tick shows the resulting root, or the old one.
+void TamberloEditor::onRootTextEntered()
+{
+    if (const auto note = parseRootEntry(rootValueLabel.getText()))
+        processor.setPitchOffsetForNote(*note);
+}
 
-void TamberloEditor::onSnapCentsClicked() {}
+void TamberloEditor::onSnapCentsClicked()
+{
+    processor.snapPitchToNote();
+}

@@ -3,19 +3,149 @@
 
 #include "editor/TamberloEditor.h"
 
+#include "editor/KickFileDrop.h"
+#include "editor/MenuSelection.h"
+#include "editor/RootNote.h"
+#include "editor/TestHooks.h"
+#include "engine/files/ClickLibrary.h"
+#include "engine/processor/StateSelfTest.h"
 #include "engine/processor/TamberloProcessor.h"
+
+namespace
+{
+// hookTicks as the 2nd tick reads it, before its increment.
+constexpr int testHookTick = 1;
+
+// Keeps a box on the entry of the name in use, or shows the name as text when no entry has it.
+void showInBox(juce::ComboBox& box, int itemId, const juce::String& text)
+{
+    if (itemId >= 1)
+    {
+        if (box.getSelectedId() != itemId)
+            box.setSelectedId(itemId, juce::dontSendNotification);
+    }
+    else if (box.getText() != text)
+    {
+        box.setSelectedId(0, juce::dontSendNotification);
+        box.setText(text, juce::dontSendNotification);
+    }
+}
+
+void showCurrentClick(TamberloEditor& editor)
+{
+    if (editor.clickBox.isPopupActive())
+        return;
+    const auto name = editor.processor.getClickName();
+    showInBox(editor.clickBox, clickItemIdFor(name, listFactoryClicks(), editor.userClickNames),
+              leafName(name));
+}
+
+void showCurrentPreset(TamberloEditor& editor)
+{
+    if (editor.presetBox.isPopupActive())
+        return;
+    juce::String name;
+    {
+        const juce::ScopedLock lock(editor.processor.stateTreeLock);
+        name = editor.processor.presetName;
+    }
+    showInBox(editor.presetBox, editor.findPresetItemId(name), leafName(name));
+}
+
+// A menu is rebuilt only when its listing changed, so an unchanged folder never resets a menu.
+void rescanMenus(TamberloEditor& editor)
+{
+    if (presetMenuOrder(editor.processor.listPresets()) != editor.presetNames)
+        editor.rebuildPresetMenu();
+    if (listUserClicks() != editor.userClickNames)
+        editor.rebuildClickMenu();
+}
+
+void showRootNote(TamberloEditor& editor)
+{
+    const auto envelopes = editor.processor.getEnvelopes();
+    const auto text = formatRootDisplay(envelopes->getBaseNote(editor.processor.readParameters()));
+    if (!editor.rootValueLabel.isBeingEdited())
+        editor.rootValueLabel.setText(text, juce::dontSendNotification);
+}
+
+void showUndoAndRedo(TamberloEditor& editor)
+{
+    editor.undoButton.setEnabled(!editor.processor.undoStack.isEmpty());
+    editor.redoButton.setEnabled(!editor.processor.redoStack.isEmpty());
+    editor.undoButton.repaint();
+    editor.redoButton.repaint();
+}
+
+juce::String environmentValue(const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable(name, {});
+}
+} // namespace
 
 void TamberloEditor::timerCallback()
 {
-    if (hookTicks++ == 1)
+    if ((int) processor.stateVersion.load() != lastStateVersion)
+    {
+        refreshFromProcessor();
+        refreshKnobTexts();
+    }
+    showCurrentClick(*this);
+    if (++rescanTicks % rescanIntervalTicks == 0)
+        rescanMenus(*this);
+    showRootNote(*this);
+    showUndoAndRedo(*this);
+    showCurrentPreset(*this);
+
+    if (hookTicks++ == testHookTick)
         runTestHooks();
     if (hookTicks == screenshotTick)
-        writeScreenshot(juce::SystemStats::getEnvironmentVariable("VELLMOR_SCREENSHOT", {}));
+        writeScreenshot(environmentValue(TestHookVariables::screenshot));
 }
 
-void TamberloEditor::refreshFromProcessor() {}
+void TamberloEditor::refreshFromProcessor()
+{
+    // Read before the render: a change made meanwhile is picked up on the next tick.
+    lastStateVersion = (int) processor.stateVersion.load();
+    processor.renderOffline(previewBuffer, 1.0f);
+    const float lengthSeconds = processor.readParameters().length * 0.001f;
+    envelopeEditor.setWaveform(previewBuffer, lengthSeconds, processor.getPreparedSampleRate());
+    envelopeEditor.syncFromProcessor();
+}
 
-void TamberloEditor::runTestHooks() {}
+void TamberloEditor::refreshKnobTexts()
+{
+    for (auto* knob : knobs)
+        knob->refreshValueText();
+}
+
+// Each hook reads its variable when it runs and ignores the result of what it calls.
+void TamberloEditor::runTestHooks()
+{
+    if (const auto kick = environmentValue(TestHookVariables::stateTest); kick.isNotEmpty())
+        writeStateTestReport(runStateSelfTest(fileFromHookValue(kick)), stateTestReportFile());
+
+    if (const auto kick = environmentValue(TestHookVariables::import); kick.isNotEmpty())
+        processor.importKickFile(fileFromHookValue(kick), editorImportOptions());
+
+    if (const auto curve = curveIndexForTabHook(environmentValue(TestHookVariables::tab)))
+        selectCurveTab(*curve);
+
+    if (const auto preset = environmentValue(TestHookVariables::preset); preset.isNotEmpty())
+    {
+        processor.loadPreset(preset);
+        envelopeEditor.syncFromProcessor();
+        refreshKnobTexts();
+    }
+
+    if (const auto pitch = environmentValue(TestHookVariables::pitch); pitch.isNotEmpty())
+    {
+        if (const auto semitones = pitchOffsetFromHook(pitch))
+            if (auto* parameter = processor.parameters.getParameter(ParamIDs::pitchOffset))
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(*semitones));
+        refreshKnobTexts();
+    }
+}
 
 void TamberloEditor::writeScreenshot(const juce::String& path)
 {
@@ -25,7 +155,7 @@ void TamberloEditor::writeScreenshot(const juce::String& path)
     const auto image = createComponentSnapshot(getLocalBounds(), false, screenshotScale);
 
     // A file or an empty folder in the way is removed; what cannot be written is silently not written.
-    const juce::File file(path);
+    const auto file = fileFromHookValue(path);
     if (file.exists())
         file.deleteFile();
 

@@ -53,6 +53,9 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
     void onImportClicked();
     void onImportFileChosen(const juce::FileChooser& chooser);
+    // The chooser's completion for the file chosen (none when cancelled): imports an existing file
+    // and brings the curve editor and the knob texts up to date at once.
+    void importChosenKick(const juce::File& file);
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
@@ -81,7 +84,9 @@ public:
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
+    // Renders the preview and hands it to the curve editor, which then follows the processor.
     void refreshFromProcessor();
+    void refreshKnobTexts();
 
     //==== Frame (TamberloEditor.cpp) ==================================================================
     // Counts every change of every parameter in the processor's stateVersion; any thread.

@@ -1,21 +1,12 @@
 #include "editor/TestHooks.h"
 #include "engine/dsp/Envelope.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/EditorTestFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
-juce::File freshFolder(const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
-
 juce::MemoryBlock bytesOf(const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -23,31 +14,8 @@ juce::MemoryBlock bytesOf(const juce::File& file)
     return bytes;
 }
 
-// Sets or removes an environment variable for one test and puts the old value back afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = std::string(old);
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using editor_fixture::freshFolder;
+using editor_fixture::ScopedEnvironment;
 } // namespace
 
 TEST(TestHooks, TabValuesNameTheFourOtherCurvesInAnyLetterCase)

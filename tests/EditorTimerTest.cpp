@@ -1,0 +1,191 @@
+#include "editor/TestHooks.h"
+#include "tests/EditorTestFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_fixture;
+
+namespace
+{
+using EditorTimer = EditorTest;
+
+EnvelopeSet kickEndingAt(float hz)
+{
+    EnvelopeSet set;
+    set.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.4f, hz, 0.0f}};
+    return set;
+}
+
+// Samples of a preview at the offline engine's 44100 Hz: the kick length plus 50 ms.
+int previewSamplesFor(float lengthMs)
+{
+    return (int) (((double) lengthMs * 0.001 + 0.05) * 44100.0);
+}
+} // namespace
+
+TEST_F(EditorTimer, RendersAPreviewAndRefreshesTheKnobsOnlyWhenTheStateVersionMoved)
+{
+    tick();
+    editor->previewBuffer.setSize(0, 0);
+    editor->distAmtKnob.valueLabel.setText("stale", juce::dontSendNotification);
+    tick(3);
+    EXPECT_EQ(editor->previewBuffer.getNumSamples(), 0);
+    EXPECT_EQ(editor->distAmtKnob.valueLabel.getText(), "stale");
+
+    processor.setParameterValue(ParamIDs::length, 300.0f); // the editor's listener counts it
+    tick();
+    EXPECT_EQ(editor->lastStateVersion, (int) processor.stateVersion.load());
+    EXPECT_EQ(editor->previewBuffer.getNumSamples(), previewSamplesFor(processor.readParameters().length));
+    EXPECT_NE(editor->distAmtKnob.valueLabel.getText(), "stale");
+}
+
+TEST_F(EditorTimer, RootDisplayShowsTheNoteWithItsCents)
+{
+    const struct
+    {
+        float endHz;
+        float pitchOffset;
+        const char* text;
+    } cases[] = {
+        {65.406f, 0.0f, "C1"},          // note 36
+        {50.0f, 0.0f, "G0  +35 ct"},    // note 31.35
+        {58.27f, -0.03f, "A#0  -3 ct"}, // note 34 less 3 cents
+        {1.0f, 0.0f, "  -38 ct"},       // below note 0: no name
+    };
+    for (const auto& c : cases)
+    {
+        processor.setEnvelopes(kickEndingAt(c.endHz));
+        processor.setParameterValue(ParamIDs::pitchOffset, c.pitchOffset);
+        tick();
+        EXPECT_EQ(editor->rootValueLabel.getText(), juce::String(c.text)) << c.endHz;
+    }
+}
+
+TEST_F(EditorTimer, RootDisplayLeavesTheTextAloneWhileTheUserTypes)
+{
+    processor.setEnvelopes(kickEndingAt(65.406f));
+    tick();
+    editor->rootValueLabel.showEditor();
+    ASSERT_TRUE(editor->rootValueLabel.isBeingEdited());
+    processor.setEnvelopes(kickEndingAt(50.0f));
+    tick();
+    EXPECT_EQ(editor->rootValueLabel.getText(), "C1");
+
+    editor->rootValueLabel.hideEditor(true);
+    tick();
+    EXPECT_EQ(editor->rootValueLabel.getText(), "G0  +35 ct");
+}
+
+TEST_F(EditorTimer, UndoAndRedoArrowsFollowTheStacks)
+{
+    tick();
+    EXPECT_FALSE(editor->undoButton.isEnabled());
+    EXPECT_FALSE(editor->redoButton.isEnabled());
+
+    processor.pushUndoSnapshot();
+    tick();
+    EXPECT_TRUE(editor->undoButton.isEnabled());
+    EXPECT_FALSE(editor->redoButton.isEnabled());
+
+    processor.undo();
+    tick();
+    EXPECT_FALSE(editor->undoButton.isEnabled());
+    EXPECT_TRUE(editor->redoButton.isEnabled());
+}
+
+TEST_F(EditorTimer, AClickFromOutsideTheClicksFolderIsShownByNameWithNoEntrySelected)
+{
+    const auto folder = freshFolder("outside-clicks");
+    ASSERT_TRUE(processor.loadClickFile(writeClick(folder.getChildFile("Snappy.wav"))));
+    tick();
+    EXPECT_EQ(editor->clickBox.getSelectedId(), 0);
+    EXPECT_EQ(editor->clickBox.getText(), "Snappy");
+}
+
+TEST_F(EditorTimer, HooksRunOnTheSecondTickOnlyAndAgainForASecondWindow)
+{
+    ScopedEnvironment tab(TestHookVariables::tab, "HARM");
+    ScopedEnvironment pitch(TestHookVariables::pitch, "30");
+
+    tick();
+    EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), pitchCurve);
+    EXPECT_FLOAT_EQ(pitchOffset(), 0.0f);
+
+    tick();
+    EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), harmCurve);
+    EXPECT_TRUE(editor->harmTab.getToggleState());
+    EXPECT_FALSE(editor->pitchTab.getToggleState());
+    EXPECT_FLOAT_EQ(pitchOffset(), 24.0f);
+    EXPECT_TRUE(editor->pitchOffsetKnob.valueLabel.getText().startsWith("24.0"));
+
+    editor->selectCurveTab(pitchCurve);
+    processor.setParameterValue(ParamIDs::pitchOffset, 0.0f);
+    tick(30);
+    EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), pitchCurve);
+    EXPECT_FLOAT_EQ(pitchOffset(), 0.0f);
+
+    editor = std::make_unique<TamberloEditor>(processor);
+    tick(2);
+    EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), harmCurve);
+    EXPECT_FLOAT_EQ(pitchOffset(), 24.0f);
+}
+
+TEST_F(EditorTimer, HookValuesThatMeanNothingChangeNothing)
+{
+    processor.setParameterValue(ParamIDs::pitchOffset, 5.0f);
+    for (const char* value : {"nan", "inf", "-inf", "1e999"})
+    {
+        ScopedEnvironment tab(TestHookVariables::tab, "pitch");
+        ScopedEnvironment pitch(TestHookVariables::pitch, value);
+        editor = std::make_unique<TamberloEditor>(processor);
+        editor->selectCurveTab(ampCurve);
+        tick(2);
+        EXPECT_FLOAT_EQ(pitchOffset(), 5.0f) << value;
+        EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), ampCurve) << value;
+    }
+
+    ScopedEnvironment pitch(TestHookVariables::pitch, "no number");
+    editor = std::make_unique<TamberloEditor>(processor);
+    tick(2);
+    EXPECT_FLOAT_EQ(pitchOffset(), 0.0f);
+}
+
+TEST_F(EditorTimer, ImportAndPresetHooksLoadWhatTheyName)
+{
+    ASSERT_TRUE(processor.savePreset("Hooked"));
+    processor.setParameterValue(ParamIDs::distAmt, 0.9f);
+    const auto kick = writeKick(freshFolder("hook-kick").getChildFile("Hook Kick.wav"));
+
+    ScopedEnvironment import(TestHookVariables::import, kick.getFullPathName().toRawUTF8());
+    tick(2);
+    EXPECT_EQ(processor.getClickName(), "Hook Kick (top)");
+    EXPECT_EQ(processor.undoStack.size(), 1);
+
+    ScopedEnvironment preset(TestHookVariables::preset, "Hooked");
+    editor = std::make_unique<TamberloEditor>(processor);
+    editor->velocityKnob.valueLabel.setText("stale", juce::dontSendNotification);
+    tick(2);
+    EXPECT_EQ(processor.presetName, "Hooked");
+    EXPECT_NE(editor->velocityKnob.valueLabel.getText(), "stale");
+}
+
+TEST_F(EditorTimer, AFailedImportHookChangesNothing)
+{
+    ScopedEnvironment import(TestHookVariables::import, "/no/such/kick.wav");
+    const auto version = processor.stateVersion.load();
+    tick(2);
+    EXPECT_TRUE(processor.undoStack.isEmpty());
+    EXPECT_EQ(processor.stateVersion.load(), version);
+}
+
+TEST_F(EditorTimer, ScreenshotIsWrittenOnTheTwentiethTickAtTwiceTheSize)
+{
+    const auto shot = freshFolder("screenshot").getChildFile("shot.png");
+    ScopedEnvironment screenshot(TestHookVariables::screenshot, shot.getFullPathName().toRawUTF8());
+    tick(19);
+    EXPECT_FALSE(shot.exists());
+    tick();
+    const auto image = juce::ImageFileFormat::loadFrom(shot);
+    EXPECT_EQ(image.getWidth(), 1960);
+    EXPECT_EQ(image.getHeight(), 1448);
+}
