@@ -3,11 +3,21 @@
 // An editor window opened on a processor the way a host opens it, for the editor tests.
 
 #include "editor/TamberloEditor.h"
+#include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/SyntheticKick.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace editor_fixtures
 {
@@ -20,8 +30,7 @@ inline void pumpMessages(int milliseconds)
 }
 
 // Delivers messages until the condition holds or the time is up; whether it holds.
-template <typename Condition>
-bool pumpUntil(Condition condition, int timeoutMilliseconds = 10000)
+template <typename Condition> bool pumpUntil(Condition condition, int timeoutMilliseconds = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
     while (!condition() && juce::Time::getMillisecondCounter() < end)
@@ -68,4 +77,139 @@ inline bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
+
+// tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
+inline juce::File builtStandalone()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile("plugin/Vellmor_artefacts/Release/Standalone/Vellmor");
+}
+
+// The image once the file is a whole PNG: its last chunk, IEND, has been written. (The framework's
+// decoder does not survive a PNG cut short, as one being written by another process may be.)
+inline juce::Image loadPng(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.getSize() < 12)
+        return {};
+    const unsigned char iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    if (std::memcmp(static_cast<const char*>(bytes.getData()) + bytes.getSize() - 12, iend, 12) != 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+}
+
+// Starts the built standalone program with HOME and the settings folder in home and the given
+// further variables ("NAME=value"), waits until done() holds, the program ends or the time is up,
+// then ends it. True when done() held while the program was still running.
+template <typename Condition>
+bool runStandaloneUntil(const juce::File& home, const juce::StringArray& variables, Condition done,
+                        int timeoutMilliseconds = 60000)
+{
+    juce::StringArray command{"env", "HOME=" + home.getFullPathName(),
+                              "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName()};
+    command.addArray(variables);
+    command.add(builtStandalone().getFullPathName());
+
+    juce::ChildProcess child;
+    if (!child.start(command, 0))
+        return false;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    bool finished = done();
+    while (!finished && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep(100);
+        finished = done();
+    }
+    const bool stillRunning = child.isRunning();
+    child.kill();
+    return finished && stillRunning;
+}
+
+inline juce::File freshFolder(const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+// A kick that the import accepts: a falling sine body with a click on top.
+inline juce::File writeKick(const juce::File& file)
+{
+    synthetic_kick::Recipe recipe;
+    recipe.seconds = 0.8;
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE(writeAudioFile(wav, file, synthetic_kick::toBuffer(synthetic_kick::render(recipe)),
+                               recipe.sampleRate, 24));
+    return file;
+}
+
+// A short decaying tone, usable as a click sample.
+inline juce::File writeClick(const juce::File& file)
+{
+    juce::AudioBuffer<float> click(1, 2000);
+    for (int i = 0; i < click.getNumSamples(); ++i)
+        click.setSample(0, i, std::sin(0.3f * (float) i) * 0.8f * std::exp(-(float) i / 400.0f));
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE(writeAudioFile(wav, file, click, 44100.0, 24));
+    return file;
+}
+
+// Sets or removes an environment variable and puts the old value back when it goes.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = std::string(old);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// An editor on a prepared processor, driven without a message loop: the tests call its timer
+// ticks and handlers directly.
+class EditorTest : public testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay(44100.0, 512); }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->timerCallback();
+    }
+
+    // One audio block after the queued preview notes: true when it holds any sound.
+    bool nextBlockSounds()
+    {
+        juce::AudioBuffer<float> block(2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock(block, midi);
+        return block.getMagnitude(0, 512) > 0.0f;
+    }
+
+    float pitchOffset() const { return processor.readParameters().pitchOffset; }
+
+    TamberloProcessor processor;
+    std::unique_ptr<TamberloEditor> editor = std::make_unique<TamberloEditor>(processor);
+};
 } // namespace editor_fixtures

@@ -1,8 +1,8 @@
-#include "tests/EditorTestFixture.h"
+#include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
-using namespace editor_fixture;
+using namespace editor_fixtures;
 
 namespace
 {

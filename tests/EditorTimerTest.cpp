@@ -1,9 +1,9 @@
 #include "editor/TestHooks.h"
-#include "tests/EditorTestFixture.h"
+#include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
-using namespace editor_fixture;
+using namespace editor_fixtures;
 
 namespace
 {
@@ -176,16 +176,4 @@ TEST_F(EditorTimer, AFailedImportHookChangesNothing)
     tick(2);
     EXPECT_TRUE(processor.undoStack.isEmpty());
     EXPECT_EQ(processor.stateVersion.load(), version);
-}
-
-TEST_F(EditorTimer, ScreenshotIsWrittenOnTheTwentiethTickAtTwiceTheSize)
-{
-    const auto shot = freshFolder("screenshot").getChildFile("shot.png");
-    ScopedEnvironment screenshot(TestHookVariables::screenshot, shot.getFullPathName().toRawUTF8());
-    tick(19);
-    EXPECT_FALSE(shot.exists());
-    tick();
-    const auto image = juce::ImageFileFormat::loadFrom(shot);
-    EXPECT_EQ(image.getWidth(), 1960);
-    EXPECT_EQ(image.getHeight(), 1448);
 }

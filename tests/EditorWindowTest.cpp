@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 using namespace editor_fixtures;
@@ -19,30 +18,10 @@ juce::File thisTestProgram()
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
 }
 
-// tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
-juce::File builtStandalone()
-{
-    return thisTestProgram().getParentDirectory().getParentDirectory().getChildFile(
-        "plugin/Vellmor_artefacts/Release/Standalone/Vellmor");
-}
-
 juce::String currentTestName()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return juce::String(info->test_suite_name()) + "." + info->name();
-}
-
-// The image once the file is a whole PNG: its last chunk, IEND, has been written. (The framework's
-// decoder does not survive a PNG cut short, as one being written by another process may be.)
-juce::Image loadPng(const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.getSize() < 12)
-        return {};
-    const unsigned char iend[] = { 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82 };
-    if (std::memcmp(static_cast<const char*>(bytes.getData()) + bytes.getSize() - 12, iend, 12) != 0)
-        return {};
-    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
 }
 
 // A pixel of a screenshot taken at scale 2, by its logical position.
@@ -250,24 +229,10 @@ TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
     home.createDirectory();
     const auto shotFile = home.getChildFile("window.png");
 
-    juce::ChildProcess child;
-    ASSERT_TRUE(child.start(juce::StringArray { "env", "HOME=" + home.getFullPathName(),
-                                               "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName(),
-                                               "VELLMOR_SCREENSHOT=" + shotFile.getFullPathName(),
-                                               program.getFullPathName() },
-                            0));
-
     juce::Image shot;
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (!shot.isValid() && child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::Thread::sleep(100);
-        shot = loadPng(shotFile);
-    }
-    const bool stillRunning = child.isRunning();
-    child.kill();
-
-    EXPECT_TRUE(stillRunning) << "the program ended by itself";
+    EXPECT_TRUE(runStandaloneUntil(home, { "VELLMOR_SCREENSHOT=" + shotFile.getFullPathName() },
+                                   [&] { return (shot = loadPng(shotFile)).isValid(); }))
+        << "no screenshot while the program ran";
     ASSERT_TRUE(shot.isValid()) << "no screenshot at " << shotFile.getFullPathName();
     EXPECT_EQ(shot.getWidth(), 1960);
     EXPECT_EQ(shot.getHeight(), 1448);

@@ -1,7 +1,7 @@
 #include "editor/TestHooks.h"
 #include "engine/dsp/Envelope.h"
 #include "engine/processor/TamberloProcessor.h"
-#include "tests/EditorTestFixture.h"
+#include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ juce::MemoryBlock bytesOf(const juce::File& file)
     return bytes;
 }
 
-using editor_fixture::freshFolder;
-using editor_fixture::ScopedEnvironment;
+using editor_fixtures::freshFolder;
+using editor_fixtures::ScopedEnvironment;
 } // namespace
 
 TEST(TestHooks, TabValuesNameTheFourOtherCurvesInAnyLetterCase)
