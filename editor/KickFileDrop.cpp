@@ -11,7 +11,7 @@ AnalysisOptions editorImportOptions()
 
 bool hasKickFileEnding(const juce::String& path)
 {
-    for (const char* ending : {".wav", ".aif", ".aiff", ".flac"})
+    for (const char* ending : { ".wav", ".aif", ".aiff", ".flac" })
         if (path.endsWithIgnoreCase(ending))
             return true;
     return false;

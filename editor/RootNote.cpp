@@ -15,7 +15,7 @@ constexpr int64_t largestOctave = 1000000;
 
 const juce::StringArray& rootNoteNames()
 {
-    static const juce::StringArray names{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     return names;
 }
 

@@ -30,7 +30,8 @@ inline void pumpMessages(int milliseconds)
 }
 
 // Delivers messages until the condition holds or the time is up; whether it holds.
-template <typename Condition> bool pumpUntil(Condition condition, int timeoutMilliseconds = 10000)
+template <typename Condition>
+bool pumpUntil(Condition condition, int timeoutMilliseconds = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
     while (!condition() && juce::Time::getMillisecondCounter() < end)
@@ -78,6 +79,25 @@ inline bool hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+// A window of the desktop holding the editor, as a host's or the standalone program's window does.
+struct HostWindow : juce::Component
+{
+    explicit HostWindow(juce::Component& editor)
+    {
+        addAndMakeVisible(editor);
+        setSize(editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+        setTopLeftPosition(40, 40);
+        addToDesktop(0);
+        setVisible(true);
+        toFront(true); // the active window of the process, as a window the user clicked on
+    }
+    ~HostWindow() override
+    {
+        removeAllChildren(); // the editor belongs to its processor's host code, not to the window
+        removeFromDesktop();
+    }
+};
+
 // tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
 inline juce::File builtStandalone()
 {
@@ -94,7 +114,7 @@ inline juce::Image loadPng(const juce::File& file)
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.getSize() < 12)
         return {};
-    const unsigned char iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    const unsigned char iend[] = { 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82 };
     if (std::memcmp(static_cast<const char*>(bytes.getData()) + bytes.getSize() - 12, iend, 12) != 0)
         return {};
     return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
@@ -107,8 +127,8 @@ template <typename Condition>
 bool runStandaloneUntil(const juce::File& home, const juce::StringArray& variables, Condition done,
                         int timeoutMilliseconds = 60000)
 {
-    juce::StringArray command{"env", "HOME=" + home.getFullPathName(),
-                              "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName()};
+    juce::StringArray command { "env", "HOME=" + home.getFullPathName(),
+                                "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName() };
     command.addArray(variables);
     command.add(builtStandalone().getFullPathName());
 

@@ -11,7 +11,7 @@ using EditorHeader = EditorTest;
 EnvelopeSet kickEndingAt(float hz)
 {
     EnvelopeSet set;
-    set.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.4f, hz, 0.0f}};
+    set.pitch.points = { { 0.0f, 400.0f, 0.0f }, { 0.4f, hz, 0.0f } };
     return set;
 }
 
@@ -29,8 +29,8 @@ TEST_F(EditorHeader, InitReturnsToTheInitialPatchAsOneUndoStep)
     editor->initButton.onClick();
 
     EXPECT_NEAR(processor.readParameters().length, 600.0f, 0.01f);
-    EXPECT_EQ(processor.readParameters().distAmt, ParameterSnapshot{}.distAmt);
-    EXPECT_EQ(processor.getEnvelopes()->pitch.points.back().v, EnvelopeSet{}.pitch.points.back().v);
+    EXPECT_EQ(processor.readParameters().distAmt, ParameterSnapshot {}.distAmt);
+    EXPECT_EQ(processor.getEnvelopes()->pitch.points.back().v, EnvelopeSet {}.pitch.points.back().v);
     EXPECT_EQ(processor.presetName, "");
     EXPECT_EQ(processor.undoStack.size(), 1);
 }
@@ -48,10 +48,10 @@ TEST_F(EditorHeader, PlayAndThePlainSpaceKeyQueueAPreviewNote)
 
 TEST_F(EditorHeader, SpaceWithAModifierOrAnyOtherKeyPassesOn)
 {
-    for (const auto& key : {juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::commandModifier, 0),
-                            juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0),
-                            juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::altModifier, 0),
-                            juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress('p')})
+    for (const auto& key : { juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::commandModifier, 0),
+                             juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0),
+                             juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::altModifier, 0),
+                             juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress('p') })
         EXPECT_FALSE(editor->keyPressed(key)) << key.getTextDescription();
     EXPECT_FALSE(nextBlockSounds());
 }
@@ -62,7 +62,7 @@ TEST_F(EditorHeader, UndoAndRedoArrowsMoveTheShape)
     processor.setEnvelopes(kickEndingAt(70.0f));
 
     editor->undoButton.onClick();
-    EXPECT_EQ(processor.getEnvelopes()->pitch.points.back().v, EnvelopeSet{}.pitch.points.back().v);
+    EXPECT_EQ(processor.getEnvelopes()->pitch.points.back().v, EnvelopeSet {}.pitch.points.back().v);
     editor->redoButton.onClick();
     EXPECT_EQ(processor.getEnvelopes()->pitch.points.back().v, 70.0f);
 }
@@ -106,7 +106,7 @@ TEST_F(EditorHeader, TypedRootSetsThePitchOffsetForThatNote)
 TEST_F(EditorHeader, TypedTextThatNamesNoNoteChangesNothing)
 {
     processor.setParameterValue(ParamIDs::pitchOffset, 2.0f);
-    for (const char* text : {"H1", "C-2", "10 Hz", "nan", "inf", "1e999", "hz"})
+    for (const char* text : { "H1", "C-2", "10 Hz", "nan", "inf", "1e999", "hz" })
     {
         editor->rootValueLabel.setText(text, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ(pitchOffset(), 2.0f) << text;
@@ -123,4 +123,25 @@ TEST_F(EditorHeader, ZeroCentsSnapsTheRootToTheNearestNote)
     EXPECT_NEAR(pitchOffset(), -0.35f, 0.001f);
     tick();
     EXPECT_EQ(editor->rootValueLabel.getText(), "G0");
+}
+
+TEST_F(EditorHeader, AfterPlayTheWindowHasTheFocusSoSpacePlaysAgain)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    HostWindow window(*editor);
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    pumpUntil([&] { return peer->isFocused(); }, 2000);
+    if (!peer->isFocused())
+        GTEST_SKIP() << "the display gives the window no focus";
+
+    editor->rootValueLabel.grabKeyboardFocus();
+    editor->playButton.onClick();
+    EXPECT_TRUE(editor->hasKeyboardFocus(false));
+    EXPECT_TRUE(nextBlockSounds());
+
+    processor.reset();
+    EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_TRUE(nextBlockSounds());
 }

@@ -39,7 +39,7 @@ TEST_F(EditorImport, ACancelledChooserOrAFileThatIsNoKickChangesNothing)
     const auto text = folder.getChildFile("notes.txt");
     text.replaceWithText("not audio");
     const auto version = processor.stateVersion.load();
-    for (const auto& file : {juce::File(), folder.getChildFile("missing.wav"), folder, text})
+    for (const auto& file : { juce::File(), folder.getChildFile("missing.wav"), folder, text })
         editor->importChosenKick(file);
     EXPECT_TRUE(processor.undoStack.isEmpty());
     EXPECT_EQ(processor.stateVersion.load(), version);
@@ -48,8 +48,8 @@ TEST_F(EditorImport, ACancelledChooserOrAFileThatIsNoKickChangesNothing)
 
 TEST_F(EditorImport, DragsAreWantedForAudioEndingsOnly)
 {
-    EXPECT_TRUE(editor->isInterestedInFileDrag({"/a/notes.txt", "/a/KICK.WAV"}));
-    EXPECT_FALSE(editor->isInterestedInFileDrag({"/a/kick.mp3"}));
+    EXPECT_TRUE(editor->isInterestedInFileDrag({ "/a/notes.txt", "/a/KICK.WAV" }));
+    EXPECT_FALSE(editor->isInterestedInFileDrag({ "/a/kick.mp3" }));
     EXPECT_FALSE(editor->isInterestedInFileDrag({}));
 }
 
@@ -57,10 +57,10 @@ TEST_F(EditorImport, ADropOnTheClickColumnLoadsAClickIncludingItsLeftAndTopEdges
 {
     const auto column = editor->clickColumn;
     ASSERT_FALSE(column.isEmpty());
-    for (const auto& at : {column.getTopLeft(), column.getCentre()})
+    for (const auto& at : { column.getTopLeft(), column.getCentre() })
     {
         processor.clearImportedTop();
-        editor->filesDropped({click.getFullPathName()}, at.x, at.y);
+        editor->filesDropped({ click.getFullPathName() }, at.x, at.y);
         EXPECT_EQ(processor.getClickName(), "Snap") << at.toString();
         EXPECT_TRUE(processor.undoStack.isEmpty());
     }
@@ -69,11 +69,11 @@ TEST_F(EditorImport, ADropOnTheClickColumnLoadsAClickIncludingItsLeftAndTopEdges
 TEST_F(EditorImport, ADropOnTheRightOrBottomEdgeOfTheClickColumnImportsAKick)
 {
     const auto column = editor->clickColumn;
-    for (const auto& at : {juce::Point<int>(column.getRight(), column.getY()),
-                           juce::Point<int>(column.getX(), column.getBottom()), juce::Point<int>(5, 5)})
+    for (const auto& at : { juce::Point<int>(column.getRight(), column.getY()),
+                            juce::Point<int>(column.getX(), column.getBottom()), juce::Point<int>(5, 5) })
     {
         processor.clearImportedTop();
-        editor->filesDropped({kick.getFullPathName()}, at.x, at.y);
+        editor->filesDropped({ kick.getFullPathName() }, at.x, at.y);
         EXPECT_EQ(processor.getClickName(), "Deep Kick (top)") << at.toString();
     }
     EXPECT_EQ(processor.undoStack.size(), 3);
@@ -85,19 +85,20 @@ TEST_F(EditorImport, TheFirstExistingFileOfADropIsTheOneUsed)
     text.replaceWithText("not audio");
     const auto version = processor.stateVersion.load();
 
-    editor->filesDropped({folder.getFullPathName(), folder.getChildFile("gone.wav").getFullPathName()}, 5, 5);
-    editor->filesDropped({"", text.getFullPathName(), kick.getFullPathName()}, 5, 5);
+    editor->filesDropped({ folder.getFullPathName(), folder.getChildFile("gone.wav").getFullPathName() }, 5,
+                         5);
+    editor->filesDropped({ "", text.getFullPathName(), kick.getFullPathName() }, 5, 5);
     EXPECT_TRUE(processor.undoStack.isEmpty());
     EXPECT_EQ(processor.stateVersion.load(), version);
 
-    editor->filesDropped({folder.getFullPathName(), kick.getFullPathName()}, 5, 5);
+    editor->filesDropped({ folder.getFullPathName(), kick.getFullPathName() }, 5, 5);
     EXPECT_EQ(processor.undoStack.size(), 1);
 }
 
 TEST_F(EditorImport, TheTimerShowsADroppedClickInTheClickBox)
 {
     const auto column = editor->clickColumn;
-    editor->filesDropped({click.getFullPathName()}, column.getX(), column.getY());
+    editor->filesDropped({ click.getFullPathName() }, column.getX(), column.getY());
     tick();
     EXPECT_EQ(editor->clickBox.getText(), "Snap");
 }

@@ -12,7 +12,7 @@ using EditorTimer = EditorTest;
 EnvelopeSet kickEndingAt(float hz)
 {
     EnvelopeSet set;
-    set.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.4f, hz, 0.0f}};
+    set.pitch.points = { { 0.0f, 400.0f, 0.0f }, { 0.4f, hz, 0.0f } };
     return set;
 }
 
@@ -47,10 +47,10 @@ TEST_F(EditorTimer, RootDisplayShowsTheNoteWithItsCents)
         float pitchOffset;
         const char* text;
     } cases[] = {
-        {65.406f, 0.0f, "C1"},          // note 36
-        {50.0f, 0.0f, "G0  +35 ct"},    // note 31.35
-        {58.27f, -0.03f, "A#0  -3 ct"}, // note 34 less 3 cents
-        {1.0f, 0.0f, "  -38 ct"},       // below note 0: no name
+        { 65.406f, 0.0f, "C1" },          // note 36
+        { 50.0f, 0.0f, "G0  +35 ct" },    // note 31.35
+        { 58.27f, -0.03f, "A#0  -3 ct" }, // note 34 less 3 cents
+        { 1.0f, 0.0f, "  -38 ct" },       // below note 0: no name
     };
     for (const auto& c : cases)
     {
@@ -133,7 +133,7 @@ TEST_F(EditorTimer, HooksRunOnTheSecondTickOnlyAndAgainForASecondWindow)
 TEST_F(EditorTimer, HookValuesThatMeanNothingChangeNothing)
 {
     processor.setParameterValue(ParamIDs::pitchOffset, 5.0f);
-    for (const char* value : {"nan", "inf", "-inf", "1e999"})
+    for (const char* value : { "nan", "inf", "-inf", "1e999" })
     {
         ScopedEnvironment tab(TestHookVariables::tab, "pitch");
         ScopedEnvironment pitch(TestHookVariables::pitch, value);

@@ -53,24 +53,6 @@ void expectFixedColours(const juce::Image& shot)
         EXPECT_EQ(logicalArgb(shot, s.x, s.y), s.argb) << s.what;
 }
 
-// A window of the desktop holding the editor, as a host's or the standalone program's window does.
-struct HostWindow : juce::Component
-{
-    explicit HostWindow(juce::Component& editor)
-    {
-        addAndMakeVisible(editor);
-        setSize(editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
-        setTopLeftPosition(40, 40);
-        addToDesktop(0);
-        setVisible(true);
-        toFront(true); // the active window of the process, as a window the user clicked on
-    }
-    ~HostWindow() override
-    {
-        removeAllChildren(); // the editor belongs to its processor's host code, not to the window
-        removeFromDesktop();
-    }
-};
 } // namespace
 
 // A host may open the editor while no display is attached: it opens, paints, runs its timers and

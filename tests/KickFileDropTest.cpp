@@ -16,17 +16,17 @@ juce::File freshFolder(const juce::String& name)
 TEST(KickFileDrop, AcceptsTheAudioEndingsInAnyLetterCase)
 {
     for (const char* path :
-         {"/a/kick.wav", "/a/KICK.WAV", "/a/k.Aif", "/a/k.aiff", "/a/k.AIFF", "/a/k.FLAC", "k.wav"})
+         { "/a/kick.wav", "/a/KICK.WAV", "/a/k.Aif", "/a/k.aiff", "/a/k.AIFF", "/a/k.FLAC", "k.wav" })
         EXPECT_TRUE(hasKickFileEnding(path)) << path;
-    for (const char* path : {"/a/k.mp3", "/a/k.wav.txt", "/a/wav", "", "/a/k.wave", "/a/k.af", "/a/k.fla"})
+    for (const char* path : { "/a/k.mp3", "/a/k.wav.txt", "/a/wav", "", "/a/k.wave", "/a/k.af", "/a/k.fla" })
         EXPECT_FALSE(hasKickFileEnding(path)) << path;
 }
 
 TEST(KickFileDrop, ADragIsWantedWhenAnyPathHasAnAcceptedEnding)
 {
     EXPECT_FALSE(anyKickFileEnding({}));
-    EXPECT_FALSE(anyKickFileEnding({"/a/k.mp3", "/a/notes.txt"}));
-    EXPECT_TRUE(anyKickFileEnding({"/a/notes.txt", "/a/k.WAV"}));
+    EXPECT_FALSE(anyKickFileEnding({ "/a/k.mp3", "/a/notes.txt" }));
+    EXPECT_TRUE(anyKickFileEnding({ "/a/notes.txt", "/a/k.WAV" }));
 }
 
 TEST(KickFileDrop, TakesTheFirstPathThatIsAnExistingFile)
@@ -39,10 +39,11 @@ TEST(KickFileDrop, TakesTheFirstPathThatIsAnExistingFile)
     text.replaceWithText("not audio");
     kick.replaceWithText("pretend");
 
-    EXPECT_EQ(firstExistingFile({"", folder.getChildFile("missing.wav").getFullPathName(),
-                                 sub.getFullPathName(), text.getFullPathName(), kick.getFullPathName()}),
+    EXPECT_EQ(firstExistingFile({ "", folder.getChildFile("missing.wav").getFullPathName(),
+                                  sub.getFullPathName(), text.getFullPathName(), kick.getFullPathName() }),
               text);
-    EXPECT_EQ(firstExistingFile({"", sub.getFullPathName(), "/no/such/kick.wav", "kick.wav"}), juce::File());
+    EXPECT_EQ(firstExistingFile({ "", sub.getFullPathName(), "/no/such/kick.wav", "kick.wav" }),
+              juce::File());
     EXPECT_EQ(firstExistingFile({}), juce::File());
     folder.deleteRecursively();
 }

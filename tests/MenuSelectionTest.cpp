@@ -4,24 +4,24 @@
 
 TEST(MenuSelection, PresetMenuListsRootNamesBeforeFolderNamesKeepingTheListingOrder)
 {
-    const juce::StringArray listing{"Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy"};
+    const juce::StringArray listing { "Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy" };
     EXPECT_EQ(presetMenuOrder(listing),
-              (juce::StringArray{"default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight"}));
+              (juce::StringArray { "default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight" }));
     EXPECT_TRUE(presetMenuOrder({}).isEmpty());
 }
 
 TEST(MenuSelection, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
 {
-    const juce::StringArray factory{"Click 1", "Click 2", "Click 10"};
-    const juce::StringArray user{"Snap", "Kits/Dry/Snap", "Click 2"};
+    const juce::StringArray factory { "Click 1", "Click 2", "Click 10" };
+    const juce::StringArray user { "Snap", "Kits/Dry/Snap", "Click 2" };
 
     const struct
     {
         const char* name;
         int id;
     } cases[] = {
-        {"Built-in click", 1},   {"Click 2", 101}, {"Click 10", 102},    {"Snap", 1000},
-        {"Kits/Dry/Snap", 1001}, {"snap", 0},      {"Kick 01 (top)", 0}, {"", 0},
+        { "Built-in click", 1 },   { "Click 2", 101 }, { "Click 10", 102 },    { "Snap", 1000 },
+        { "Kits/Dry/Snap", 1001 }, { "snap", 0 },      { "Kick 01 (top)", 0 }, { "", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(clickItemIdFor(c.name, factory, user), c.id) << c.name;

@@ -13,10 +13,10 @@ struct TypedRoot
 };
 
 const TypedRoot notesFromTypedText[] = {
-    {"F1", 41.0f},     {"G#0", 32.0f},  {"Db1", 37.0f},     {"bb0", 34.0f},     {"C", 24.0f},
-    {"C-1", 12.0f},    {"A4", 81.0f},   {"E1", 40.0f},      {"C#-2", 1.0f},     {"Cb1", 24.0f},
-    {"  f1  ", 41.0f}, {"55", 33.0f},   {"60 Hz", 34.506f}, {"100hz", 43.349f}, {"10.5", 4.331f},
-    {"Eb2", 51.0f},    {"gb-1", 18.0f}, {"ab0", 32.0f},     {"A+1", 45.0f},     {"440 HZ", 69.0f},
+    { "F1", 41.0f },     { "G#0", 32.0f },  { "Db1", 37.0f },     { "bb0", 34.0f },     { "C", 24.0f },
+    { "C-1", 12.0f },    { "A4", 81.0f },   { "E1", 40.0f },      { "C#-2", 1.0f },     { "Cb1", 24.0f },
+    { "  f1  ", 41.0f }, { "55", 33.0f },   { "60 Hz", 34.506f }, { "100hz", 43.349f }, { "10.5", 4.331f },
+    { "Eb2", 51.0f },    { "gb-1", 18.0f }, { "ab0", 32.0f },     { "A+1", 45.0f },     { "440 HZ", 69.0f },
 };
 
 // clang-format off
@@ -58,9 +58,9 @@ TEST(RootDisplay, NamesTheNoteAndAddsSignedCents)
         float note;
         const char* text;
     } cases[] = {
-        {36.0f, "C1"},          {24.0f, "C0"},         {0.0f, "C-2"},         {127.0f, "G8"},
-        {33.97f, "A#0  -3 ct"}, {41.2f, "F1  +20 ct"}, {60.5f, "C3  +50 ct"}, {61.5f, "D3  -50 ct"},
-        {-5.2f, "  -20 ct"},    {-1.0f, ""},           {128.0f, ""},
+        { 36.0f, "C1" },          { 24.0f, "C0" },         { 0.0f, "C-2" },         { 127.0f, "G8" },
+        { 33.97f, "A#0  -3 ct" }, { 41.2f, "F1  +20 ct" }, { 60.5f, "C3  +50 ct" }, { 61.5f, "D3  -50 ct" },
+        { -5.2f, "  -20 ct" },    { -1.0f, "" },           { 128.0f, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatRootDisplay(c.note), juce::String(c.text)) << c.note;
@@ -70,12 +70,12 @@ TEST(RootDisplay, AnEmptyPitchCurveReadsAsFiftyHertz)
 {
     EnvelopeSet set;
     set.pitch.points.clear();
-    EXPECT_EQ(formatRootDisplay(set.getBaseNote(ParameterSnapshot{})), "G0  +35 ct");
+    EXPECT_EQ(formatRootDisplay(set.getBaseNote(ParameterSnapshot {})), "G0  +35 ct");
 }
 
 TEST(RootDisplay, NonFiniteOrHugeNotesShowNothing)
 {
-    for (float note : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), 3.0e9f})
+    for (float note : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), 3.0e9f })
         EXPECT_EQ(formatRootDisplay(note), "") << note;
 }

@@ -65,10 +65,10 @@ TEST(StandaloneHooks, StateSelfTestWritesItsReportAsCrLfText)
     const auto report = home.getChildFile("reports/statetest.txt");
     report.getParentDirectory().createDirectory();
 
-    ASSERT_TRUE(runStandaloneUntil(
-        home,
-        {"VELLMOR_STATETEST=" + kick.getFullPathName(), "VELLMOR_STATETEST_OUT=" + report.getFullPathName()},
-        [&] { return report.existsAsFile(); }));
+    ASSERT_TRUE(runStandaloneUntil(home,
+                                   { "VELLMOR_STATETEST=" + kick.getFullPathName(),
+                                     "VELLMOR_STATETEST_OUT=" + report.getFullPathName() },
+                                   [&] { return report.existsAsFile(); }));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE(report.loadFileAsData(bytes));
@@ -121,7 +121,7 @@ TEST(StandaloneHooks, ImportedKickShowsInTheScreenshot)
     const auto kick = writeKick(home.getChildFile("Hook Kick.wav"));
 
     const auto before = standaloneScreenshot(home, {});
-    const auto after = standaloneScreenshot(home, {"VELLMOR_IMPORT=" + kick.getFullPathName()});
+    const auto after = standaloneScreenshot(home, { "VELLMOR_IMPORT=" + kick.getFullPathName() });
     ASSERT_TRUE(before.isValid() && after.isValid());
 
     TamberloProcessor processor;
@@ -152,7 +152,7 @@ TEST(StandaloneHooks, TabAndPresetShowInTheScreenshot)
     ASSERT_TRUE(ownPreset.copyFileTo(childPreset));
 
     const auto before = standaloneScreenshot(home, {});
-    const auto after = standaloneScreenshot(home, {"VELLMOR_TAB=harm", "VELLMOR_PRESET=Punchy"});
+    const auto after = standaloneScreenshot(home, { "VELLMOR_TAB=harm", "VELLMOR_PRESET=Punchy" });
     ASSERT_TRUE(before.isValid() && after.isValid());
 
     TamberloProcessor processor;

@@ -25,9 +25,9 @@ TEST(TestHooks, TabValuesNameTheFourOtherCurvesInAnyLetterCase)
         const char* value;
         std::optional<int> curve;
     } cases[] = {
-        {"amp", ampCurve},   {"AMP", ampCurve},      {"Click", clickAmpCurve},
-        {"dist", distCurve}, {"HARM", harmCurve},    {"pitch", std::nullopt},
-        {"", std::nullopt},  {" amp", std::nullopt}, {"harmonics", std::nullopt},
+        { "amp", ampCurve },   { "AMP", ampCurve },      { "Click", clickAmpCurve },
+        { "dist", distCurve }, { "HARM", harmCurve },    { "pitch", std::nullopt },
+        { "", std::nullopt },  { " amp", std::nullopt }, { "harmonics", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(curveIndexForTabHook(c.value), c.curve) << c.value;
@@ -39,7 +39,7 @@ TEST(TestHooks, PitchValueIsItsLeadingNumberAndNothingWhenNotFinite)
     EXPECT_EQ(pitchOffsetFromHook("30"), 30.0f);
     EXPECT_EQ(pitchOffsetFromHook("2.5 st"), 2.5f);
     EXPECT_EQ(pitchOffsetFromHook("semitones"), 0.0f);
-    for (const char* value : {"nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e300"})
+    for (const char* value : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e300" })
         EXPECT_FALSE(pitchOffsetFromHook(value).has_value()) << value;
 }
 
