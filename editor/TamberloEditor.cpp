@@ -209,6 +209,8 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     selectCurveTab(pitchCurve);
     applyGuiScale(juce::jlimit(0.5f, 1.5f, initialScale), false);
 
+    // The tip is a rounded box: the window must show through its corners.
+    tooltipWindow.setOpaque(false);
     addChildComponent(tooltipWindow);
     startTimer(timerIntervalMs);
 }

@@ -181,6 +181,7 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
 
     auto& tip = editor->tooltipWindow;
     EXPECT_EQ(tip.getParentComponent(), editor.editor.get());
+    EXPECT_FALSE(tip.isOpaque()); // its rounded corners show the window behind
     // The pointer moves onto PLAY; the window hears of it as it would from the window system.
     const auto target = editor->playButton.getScreenBounds().getCentre();
     juce::Desktop::setMousePosition(target);
