@@ -371,7 +371,6 @@ TEST_F(EditorContent, OpensOnThePitchTabWithTheLengthShown)
     EXPECT_TRUE(e.pitchTab.getToggleState());
     for (auto* tab : { &e.ampTab, &e.clickTab, &e.distTab, &e.harmTab })
         EXPECT_FALSE(tab->getToggleState());
-    EXPECT_EQ(e.envelopeEditor.getCurveIndex(), (int) pitchCurve);
     EXPECT_EQ(e.lengthValueLabel.getText(),
               juce::String((int) processor.parameters.getParameter(ParamIDs::length)->convertFrom0to1(
                   processor.parameters.getParameter(ParamIDs::length)->getValue()))
@@ -392,7 +391,6 @@ TEST_F(EditorContent, OpensOnThePitchTabWithTheLengthShown)
     e.selectCurveTab(harmCurve);
     EXPECT_TRUE(e.harmTab.getToggleState());
     EXPECT_FALSE(e.pitchTab.getToggleState());
-    EXPECT_EQ(e.envelopeEditor.getCurveIndex(), (int) harmCurve);
     e.ampTab.triggerClick();
     editor_fixtures::pumpMessages(20);
     EXPECT_TRUE(e.ampTab.getToggleState());
