@@ -1,8 +1,7 @@
 #include "editor/InterfaceScale.h"
-#include "editor/TamberloEditor.h"
 #include "engine/files/Presets.h"
 #include "engine/files/StateXml.h"
-#include "engine/processor/TamberloProcessor.h"
+#include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +9,38 @@
 #include <limits>
 #include <optional>
 
+using namespace editor_fixtures;
+
 namespace
 {
+// The open popup menu drawn in the editor's look and feel, if any.
+juce::Component* findMenuWindow(TamberloEditor& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
+                                               &c->getLookAndFeel() == &editor.lookAndFeel)
+            return c;
+    return nullptr;
+}
+
+// A desktop window holding the editor, as a host's window does.
+struct EditorWindow : juce::Component
+{
+    explicit EditorWindow(juce::Component& editor)
+    {
+        addAndMakeVisible(editor);
+        setSize(editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+        addToDesktop(0);
+        setVisible(true);
+    }
+    ~EditorWindow() override
+    {
+        removeAllChildren();
+        removeFromDesktop();
+    }
+};
+
 // Every test starts and ends without a settings file in the scratch home.
 class EditorScale : public ::testing::Test
 {
@@ -172,4 +201,37 @@ TEST_F(EditorScale, WindowIsTheDragContainerOfItsExportButton)
               static_cast<juce::DragAndDropContainer*>(&editor));
     EXPECT_EQ(editor.exportButton.getButtonText(), "EXPORT");
     EXPECT_FALSE(editor.exportButton.onClick);
+}
+
+// The scale button's menu on a desktop: drawn in the window's look and feel, the size in force
+// ticked, a choice applied; a menu that outlives its window changes nothing.
+TEST_F(EditorScale, ScaleMenuOnTheDesktopAppliesTheChosenSize)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    {
+        EditorWindow window(*editor);
+        editor->scaleButton.triggerClick();
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (menu = findMenuWindow(*editor)) != nullptr; }));
+        for (int i = 0; i < 4; ++i) // 50, 75, 100, 125
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(pumpUntil([&] { return editor->guiScale == 1.25f; }));
+        expectShownAt(*editor, 1.25f);
+        EXPECT_EQ(editor->getBoundsInParent(), juce::Rectangle<int>(0, 0, 1225, 905));
+        EXPECT_EQ(readSettingsScale(settings()), 1.25);
+
+        editor->onScaleClicked();
+        ASSERT_TRUE(pumpUntil([&] { return (menu = findMenuWindow(*editor)) != nullptr; }));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    }
+    editor.close();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages(100);
+    EXPECT_EQ(readSettingsScale(settings()), 1.25);
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
 }
