@@ -176,9 +176,15 @@ TEST(ThreadStress, EditorClosesWhileTheHostAutomatesParameters)
     processor.prepareToPlay(stressRate, stressBlock);
     AudioThread audio(processor);
 
+    // At least 1.5 s and six windows; a slow machine (or a sanitizer build) takes longer, up to a minute.
     int windows = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until)
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now - start > std::chrono::seconds(60)
+            || (now - start > std::chrono::milliseconds(1500) && windows > 5 && audio.blocks() > 100);
+    };
+    while (!enough())
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
         ASSERT_NE(dynamic_cast<TamberloEditor*>(editor.get()), nullptr);
