@@ -4,7 +4,7 @@
 #include "editor/TamberloEditor.h"
 
 #include "editor/KickFileDrop.h"
-#include "editor/MenuSelection.h"
+#include "editor/MenuContents.h"
 #include "editor/RootNote.h"
 #include "editor/TestHooks.h"
 #include "engine/files/ClickLibrary.h"
@@ -36,8 +36,8 @@ void showCurrentClick(TamberloEditor& editor)
     if (editor.clickBox.isPopupActive())
         return;
     const auto name = editor.processor.getClickName();
-    showInBox(editor.clickBox, clickItemIdFor(name, listFactoryClicks(), editor.userClickNames),
-              leafName(name));
+    showInBox(editor.clickBox, MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, name),
+              MenuContents::leafName(name));
 }
 
 void showCurrentPreset(TamberloEditor& editor)
@@ -49,13 +49,13 @@ void showCurrentPreset(TamberloEditor& editor)
         const juce::ScopedLock lock(editor.processor.stateTreeLock);
         name = editor.processor.presetName;
     }
-    showInBox(editor.presetBox, editor.findPresetItemId(name), leafName(name));
+    showInBox(editor.presetBox, editor.findPresetItemId(name), MenuContents::leafName(name));
 }
 
 // A menu is rebuilt only when its listing changed, so an unchanged folder never resets a menu.
 void rescanMenus(TamberloEditor& editor)
 {
-    if (presetMenuOrder(editor.processor.listPresets()) != editor.presetNames)
+    if (MenuContents::orderPresetsForMenu(editor.processor.listPresets()) != editor.presetNames)
         editor.rebuildPresetMenu();
     if (listUserClicks() != editor.userClickNames)
         editor.rebuildClickMenu();

@@ -1,16 +1,16 @@
-#include "editor/MenuSelection.h"
+#include "editor/MenuContents.h"
 
 #include <gtest/gtest.h>
 
-TEST(MenuSelection, PresetMenuListsRootNamesBeforeFolderNamesKeepingTheListingOrder)
+TEST(MenuOrder, PresetMenuListsRootNamesBeforeFolderNamesKeepingTheListingOrder)
 {
     const juce::StringArray listing { "Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy" };
-    EXPECT_EQ(presetMenuOrder(listing),
+    EXPECT_EQ(MenuContents::orderPresetsForMenu(listing),
               (juce::StringArray { "default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight" }));
-    EXPECT_TRUE(presetMenuOrder({}).isEmpty());
+    EXPECT_TRUE(MenuContents::orderPresetsForMenu({}).isEmpty());
 }
 
-TEST(MenuSelection, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
+TEST(MenuOrder, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
 {
     const juce::StringArray factory { "Click 1", "Click 2", "Click 10" };
     const juce::StringArray user { "Snap", "Kits/Dry/Snap", "Click 2" };
@@ -24,13 +24,13 @@ TEST(MenuSelection, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
         { "Kits/Dry/Snap", 1001 }, { "snap", 0 },      { "Kick 01 (top)", 0 }, { "", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(clickItemIdFor(c.name, factory, user), c.id) << c.name;
+        EXPECT_EQ(MenuContents::findClickItemId(factory, user, c.name), c.id) << c.name;
 }
 
-TEST(MenuSelection, LeafNameIsThePartAfterTheLastSlash)
+TEST(MenuOrder, LeafNameIsThePartAfterTheLastSlash)
 {
-    EXPECT_EQ(leafName("Kits/Dry/Snap"), "Snap");
-    EXPECT_EQ(leafName("Snap"), "Snap");
-    EXPECT_EQ(leafName("Kits/"), "");
-    EXPECT_EQ(leafName(""), "");
+    EXPECT_EQ(MenuContents::leafName("Kits/Dry/Snap"), "Snap");
+    EXPECT_EQ(MenuContents::leafName("Snap"), "Snap");
+    EXPECT_EQ(MenuContents::leafName("Kits/"), "");
+    EXPECT_EQ(MenuContents::leafName(""), "");
 }
