@@ -1,5 +1,6 @@
 #include "editor/ExportButton.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+
+using testing_helpers::ScopedTempDir;
 
 namespace
 {
@@ -75,20 +78,6 @@ void expectFileHoldsRender(const juce::File& file, const juce::AudioBuffer<float
         ASSERT_NEAR(readBack.getSample(0, i), expected, 1.5f / 8388608.0f) << "sample " << i;
     }
 }
-
-// Sets TMPDIR for the life of the object, so that renders land where a test wants them.
-class ScopedTempDir
-{
-public:
-    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
-    {
-        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
-
-private:
-    juce::String previous;
-};
 
 // Files this process writes stop growing at the given size; writes beyond it fail, like a full disk.
 class ScopedFileSizeLimit

@@ -1,9 +1,12 @@
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+
+using testing_helpers::ScopedTempDir;
 
 namespace
 {
@@ -12,20 +15,6 @@ std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader>(
         juce::WavAudioFormat().createReaderFor(file.createInputStream().release(), true));
 }
-
-// Sets TMPDIR for the life of the object, so that exports land where a test wants them.
-class ScopedTempDir
-{
-public:
-    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
-    {
-        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
-
-private:
-    juce::String previous;
-};
 
 juce::File scratchFolder(const juce::String& name)
 {

@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace testing_helpers
@@ -44,4 +45,18 @@ float rmsOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE
 
 // Frequency of a steady stretch, from its upward zero crossings.
 double zeroCrossingFrequency(const std::vector<float>& samples, size_t from, size_t to, double sampleRate);
+// Sets TMPDIR for the life of the object, so that renders and exports land where a test wants them.
+class ScopedTempDir
+{
+public:
+    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
+    {
+        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
+
+private:
+    juce::String previous;
+};
+
 } // namespace testing_helpers
