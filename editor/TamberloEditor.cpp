@@ -209,8 +209,10 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     selectCurveTab(pitchCurve);
     applyGuiScale(juce::jlimit(0.5f, 1.5f, initialScale), false);
 
-    // The tip is a rounded box: the window must show through its corners.
+    // The tip is a rounded box: the window must show through its corners. Its outline is the one
+    // the palette gives boxes.
     tooltipWindow.setOpaque(false);
+    tooltipWindow.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(Palette::outlineColour));
     addChildComponent(tooltipWindow);
     startTimer(timerIntervalMs);
 }

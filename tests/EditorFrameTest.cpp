@@ -259,6 +259,18 @@ TEST_F(EditorContent, ColoursOfTheirOwn)
     EXPECT_EQ(e.lengthCaption.getFont(), makeSmallFont());
     EXPECT_EQ(e.lengthValueLabel.getFont(), makeUiFont(12.0f, juce::Font::plain));
 
+    // Labels are drawn in the fonts they were given: captions small and bold, SHAPE's smaller still.
+    auto& look = e.lookAndFeel;
+    EXPECT_EQ(look.getLabelFont(e.oscDriveKnob.captionLabel), makeSmallFont());
+    EXPECT_EQ(look.getLabelFont(e.oscDriveKnob.valueLabel), makeUiFont(12.0f, juce::Font::plain));
+    EXPECT_EQ(look.getLabelFont(e.eqShapeKnob.captionLabel),
+              makeUiFont(9.5f, juce::Font::bold).withExtraKerningFactor(0.1f));
+    EXPECT_EQ(look.getLabelFont(e.eqShapeKnob.valueLabel), makeUiFont(10.5f, juce::Font::plain));
+    EXPECT_EQ(look.getLabelFont(e.rootCaption), makeSmallFont());
+    EXPECT_EQ(e.tooltipWindow.findColour(juce::TooltipWindow::backgroundColourId).getARGB(), Palette::panelColour);
+    EXPECT_EQ(e.tooltipWindow.findColour(juce::TooltipWindow::textColourId).getARGB(), Palette::textColour);
+    EXPECT_EQ(e.tooltipWindow.findColour(juce::TooltipWindow::outlineColourId).getARGB(), Palette::outlineColour);
+
     // Buttons without colours of their own take the look and feel's.
     EXPECT_EQ(&e.initButton.getLookAndFeel(), &e.lookAndFeel);
     EXPECT_EQ(colour(e.initButton, juce::TextButton::buttonColourId), 0xff2e3136u);
