@@ -1,4 +1,5 @@
 #include "editor/TestHooks.h"
+#include "engine/files/ClickLibrary.h"
 #include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@ EnvelopeSet kickEndingAt(float hz)
     EnvelopeSet set;
     set.pitch.points = { { 0.0f, 400.0f, 0.0f }, { 0.4f, hz, 0.0f } };
     return set;
+}
+
+bool holdsItem(const juce::ComboBox& box, int id)
+{
+    return box.indexOfItemId(id) >= 0;
 }
 
 // Samples of a preview at the offline engine's 44100 Hz: the kick length plus 50 ms.
@@ -176,4 +182,56 @@ TEST_F(EditorTimer, AFailedImportHookChangesNothing)
     tick(2);
     EXPECT_TRUE(processor.undoStack.isEmpty());
     EXPECT_EQ(processor.stateVersion.load(), version);
+}
+
+TEST_F(EditorTimer, BoxesFollowTheClickAndThePresetInUse)
+{
+    ASSERT_TRUE(processor.savePreset("Alpha"));
+    ASSERT_TRUE(processor.savePreset("Kits/Beta"));
+    writeClick(getClicksFolder().getChildFile("Timer Snap.wav"));
+    editor = std::make_unique<TamberloEditor>(processor);
+
+    ASSERT_TRUE(processor.loadFactoryClick("Click 4"));
+    tick();
+    EXPECT_EQ(editor->clickBox.getSelectedId(), 100 + listFactoryClicks().indexOf("Click 4"));
+    ASSERT_TRUE(processor.loadUserClickByName("Timer Snap"));
+    tick();
+    EXPECT_EQ(editor->clickBox.getSelectedId(), 1000 + editor->userClickNames.indexOf("Timer Snap"));
+    processor.clearImportedTop();
+    tick();
+    EXPECT_EQ(editor->clickBox.getSelectedId(), 1);
+
+    ASSERT_TRUE(processor.loadPreset("Kits/Beta"));
+    tick();
+    EXPECT_EQ(editor->presetBox.getSelectedId(), editor->presetNames.indexOf("Kits/Beta") + 1);
+    EXPECT_EQ(editor->presetBox.getText(), "Beta");
+    processor.resetToInitPatch();
+    tick();
+    EXPECT_EQ(editor->presetBox.getSelectedId(), 0);
+    EXPECT_EQ(editor->presetBox.getText(), "");
+}
+
+TEST_F(EditorTimer, MenusAreRebuiltEveryFortiethTickAndOnlyWhenTheirListingsChanged)
+{
+    ASSERT_TRUE(processor.savePreset("Alpha"));
+    editor = std::make_unique<TamberloEditor>(processor);
+    // A rebuild refills a box; these entries of no listing show whether one happened.
+    editor->presetBox.addItem("marker", 4242);
+    editor->clickBox.addItem("marker", 4242);
+
+    tick(40);
+    EXPECT_TRUE(holdsItem(editor->presetBox, 4242));
+    EXPECT_TRUE(holdsItem(editor->clickBox, 4242));
+
+    ASSERT_TRUE(processor.savePreset("Rescanned"));
+    writeClick(getClicksFolder().getChildFile("Rescanned Snap.wav"));
+    tick(39);
+    EXPECT_FALSE(editor->presetNames.contains("Rescanned"));
+    EXPECT_FALSE(editor->userClickNames.contains("Rescanned Snap"));
+
+    tick();
+    EXPECT_TRUE(editor->presetNames.contains("Rescanned"));
+    EXPECT_TRUE(editor->userClickNames.contains("Rescanned Snap"));
+    EXPECT_FALSE(holdsItem(editor->presetBox, 4242));
+    EXPECT_FALSE(holdsItem(editor->clickBox, 4242));
 }
