@@ -102,3 +102,20 @@ TEST_F(EditorImport, TheTimerShowsADroppedClickInTheClickBox)
     tick();
     EXPECT_EQ(editor->clickBox.getText(), "Snap");
 }
+
+TEST_F(EditorImport, ImportButtonOpensTheWindowsOneChooserAndANewOneReplacesIt)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    editor->importButton.onClick();
+    const auto* first = editor->fileChooser.get();
+    ASSERT_NE(first, nullptr);
+    editor->importButton.onClick();
+    EXPECT_NE(editor->fileChooser.get(), nullptr);
+    EXPECT_NE(editor->fileChooser.get(), first);
+    EXPECT_TRUE(processor.undoStack.isEmpty());
+
+    editor.reset(); // the open chooser goes with the window and never calls back
+    pumpMessages(100);
+    EXPECT_TRUE(processor.undoStack.isEmpty());
+}
