@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -202,7 +205,84 @@ TEST(DistortionFilters, SettledMeansTheWholeStateIsZero)
     EXPECT_GT(shapeSamples, 10);
     EXPECT_GT(oversamplerBlocks, 1);
 
-    // The state-variable integrators can stall on tiny values instead: only a reset clears them.
+    // The state-variable integrators can stall on tiny values instead (see below); a reset clears them.
     band.reset();
     EXPECT_TRUE(band.isSettled());
+}
+
+// After a loud burst, silence alone leaves some filters stalled on tiny states for ever. Clearing
+// what is tiny at the end of each span brings every one of them to zero, while its output never
+// moves by more than a few hundred dB below full scale.
+TEST(DistortionFilters, ClearingTinyStatesEndsStalledTailsWithoutMovingTheOutput)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<float(float)> cleared, kept; // one sample through each copy
+        std::function<bool()> settled, keptSettled;
+        std::function<void()> clear;
+    };
+    const auto bandCase = [](const char* name, TptFilter::Type type, float hz, double rate) {
+        auto a = std::make_shared<TptFilter>(), b = std::make_shared<TptFilter>();
+        for (auto& f : { a, b })
+        {
+            f->prepare({ rate, 512, 1 });
+            f->setType(type);
+            f->setCutoffFrequency(hz);
+        }
+        return Case{ name, [a](float x) { return a->processSample(x); }, [b](float x) { return b->processSample(x); },
+                     [a] { return a->isSettled(); }, [b] { return b->isSettled(); }, [a] { a->clearTinyState(); } };
+    };
+    const auto shapeCase = [](const char* name, const std::array<float, 6>& design) {
+        auto a = std::make_shared<Biquad>(), b = std::make_shared<Biquad>();
+        a->setCoefficients(design);
+        b->setCoefficients(design);
+        return Case{ name, [a](float x) { return a->processSample(x); }, [b](float x) { return b->processSample(x); },
+                     [a] { return a->isSettled(); }, [b] { return b->isSettled(); }, [a] { a->clearTinyState(); } };
+    };
+    using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    for (const bool flush : { true, false })
+    {
+        std::optional<juce::ScopedNoDenormals> noDenormals;
+        if (flush)
+            noDenormals.emplace();
+        const Case cases[] = {
+            bandCase("high-pass at 10 Hz", TptFilter::Type::highpass, 10.0f, 96000.0),
+            bandCase("high-pass at 80 Hz", TptFilter::Type::highpass, 80.0f, 88200.0),
+            bandCase("low-pass at 100 Hz", TptFilter::Type::lowpass, 100.0f, 96000.0),
+            bandCase("low-pass at 6 kHz", TptFilter::Type::lowpass, 6000.0f, 96000.0),
+            bandCase("low-pass at the edge", TptFilter::Type::lowpass, 43200.0f, 96000.0),
+            shapeCase("Shape peak +18 dB", Coefficients::makePeakFilter(96000.0, 5000.0f, 0.6f, 7.94f)),
+            shapeCase("Shape shelf -16 dB", Coefficients::makeHighShelf(88200.0, 10000.0f, 0.55f, 0.158f)),
+        };
+        int stalledWithoutClearing = 0;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (flush ? "" : ", denormals kept"));
+            juce::Random random(5);
+            double largestMove = 0.0;
+            int settledAt = -1;
+            constexpr int span = 256, spans = 20000; // over 50 s at 96 kHz
+            for (int s = 0; s < spans && settledAt < 0; ++s)
+            {
+                for (int i = 0; i < span; ++i)
+                {
+                    const float x = s < 4 ? 2.0f * random.nextFloat() - 1.0f : 0.0f;
+                    largestMove = std::max(largestMove, (double) std::abs(c.cleared(x) - c.kept(x)));
+                }
+                c.clear();
+                if (s >= 4 && c.settled())
+                    settledAt = s;
+            }
+            EXPECT_GE(settledAt, 0) << "never settled";
+            EXPECT_LT(largestMove, 1.0e-17);
+            // Another minute of silence: the uncleared copy still holds what it held.
+            for (int i = 0; i < 96000 * 60 && !c.keptSettled(); ++i)
+                c.kept(0.0f);
+            stalledWithoutClearing += c.keptSettled() ? 0 : 1;
+        }
+        // The fault this guards against: without clearing, some tails never end.
+        EXPECT_GT(stalledWithoutClearing, 0);
+    }
 }

@@ -43,7 +43,6 @@ struct Session
     std::function<void(ParameterSnapshot&, EnvelopeSet&)> setUp;
     std::function<void(const BlockContext&)> script;
     double seconds = 9.0;
-    bool settles = true; // false where some tail never reaches exact zero
 };
 
 bool sameBits(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& firstDifference)
@@ -162,8 +161,8 @@ const Session sessions[] = {
           }
           c.noteAt(6.0);
       } },
-    // The band filters stall on tiny states instead of reaching zero, and some Shape designs keep a
-    // tiny cycle going: the tails never settle, so the shortcut must stay out of the way.
+    // Left alone, the band filters' tails would stall on tiny states and some Shape designs would
+    // keep a tiny cycle going; they end once the states are cleared.
     { "Tube, both band filters and Shape, with band moves in silence", tubeBandsAndShape,
       [](const BlockContext& c) {
           c.noteAt(0.0);
@@ -181,8 +180,7 @@ const Session sessions[] = {
           if (c.startsAt(6.0))
               c.params.distHP = 20.0f;
           c.noteAt(7.0);
-      },
-      9.0, false },
+      } },
     { "click layer off: the voice stays, silent, and comes back",
       [](ParameterSnapshot& p, EnvelopeSet& envelopes) {
           p.clickOn = false;
@@ -244,14 +242,46 @@ TEST(SilentBlocks, ShortcutRendersScriptedSessionsToTheBit)
         for (const int blockSize : { 512, 100, 64 })
         {
             const auto skipped = renderBoth(session, blockSize, true);
-            if (session.settles)
-            {
-                EXPECT_GT(skipped * blockSize, baseRate / 5) << session.name << ", blocks of " << blockSize;
-            }
+            EXPECT_GT(skipped * blockSize, baseRate / 5) << session.name << ", blocks of " << blockSize;
         }
     // The host's denormal setting changes how tails decay, not whether the two paths agree.
     for (const auto& session : sessions)
         renderBoth(session, 512, false);
+}
+
+// Whatever the distortion and Shape settings, the stage's tails end within a second or so of the
+// kick's end, and from then on silence costs nothing.
+TEST(SilentBlocks, EveryDistortionSettingSettlesAfterAKick)
+{
+    struct Band
+    {
+        float highPass, lowPass;
+    };
+    for (int type = (int) DistortionType::Off; type <= (int) DistortionType::Fold; ++type)
+        for (const Band band : { Band{ 10.0f, 100.0f }, Band{ 80.0f, 6000.0f }, Band{ 5000.0f, 20000.0f },
+                                 Band{ 20.0f, 300.0f } })
+            for (const float shape : { -1.0f, 0.0f, 0.3f, 1.0f })
+                for (const bool constantMix : { true, false })
+                {
+                    if (type == (int) DistortionType::Off && (shape == 0.0f || !constantMix))
+                        continue;
+                    const Session session{ "distortion setting",
+                                           [&](ParameterSnapshot& p, EnvelopeSet& envelopes) {
+                                               p.distType = type;
+                                               p.distAmt = 1.0f;
+                                               p.distGain = 12.0f;
+                                               p.distHP = band.highPass;
+                                               p.distLP = band.lowPass;
+                                               p.eqShape = shape;
+                                               if (!constantMix)
+                                                   envelopes.dist.points = { { 0.0f, 1.0f }, { 0.3f, 0.0f } };
+                                           },
+                                           [](const BlockContext& c) { c.noteAt(0.0); }, 2.6 };
+                    const auto skipped = renderBoth(session, 512, true);
+                    EXPECT_GT(skipped * 512, baseRate) << "type " << type << ", band " << band.highPass << " to "
+                                                       << band.lowPass << " Hz, Shape " << shape
+                                                       << (constantMix ? "" : ", mix on the attack only");
+                }
 }
 
 TEST(SilentBlocks, ShortcutRendersRandomSessionsToTheBit)

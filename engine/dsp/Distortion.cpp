@@ -189,6 +189,10 @@ void SynthEngine::processBandDistortion(int start, int end, const ParameterSnaps
             value = shapeFilter.processSample(value);
         x[j] = value;
     }
+    // Tails that have rung down to nothing end here instead of hanging on tiny values for ever.
+    bandHighPass.clearTinyState();
+    bandLowPass.clearTinyState();
+    shapeFilter.clearTinyState();
 
     oversampler.processSamplesDown(span);
 }

@@ -5,6 +5,18 @@
 
 namespace
 {
+// Fed silence, a filter rings down until the products that would carry its state further fall
+// below the smallest normal float and are flushed; its state then stops, around 1e-30, and never
+// reaches zero. Values below this limit, 400 dB under full scale, are cleared at the end of every
+// span, which moves the output by less than 1e-17 and lets a silent stage settle.
+constexpr float tinyState = 1.0e-20f;
+
+void clearIfTiny(float& v)
+{
+    if (std::abs(v) < tinyState)
+        v = 0.0f;
+}
+
 // The framework's default resonance, which the band filters keep.
 const float butterworthResonance = (float) (1.0 / std::sqrt(2.0));
 
@@ -50,6 +62,18 @@ float TptFilter::processSample(float x)
     const float yLP = yBP * g + s2;
     s2 = yBP * g + yLP;
     return type == Type::highpass ? yHP : (type == Type::bandpass ? yBP : yLP);
+}
+
+void TptFilter::clearTinyState()
+{
+    clearIfTiny(s1);
+    clearIfTiny(s2);
+}
+
+void Biquad::clearTinyState()
+{
+    clearIfTiny(state[0]);
+    clearIfTiny(state[1]);
 }
 
 void Biquad::setCoefficients(const std::array<float, 6>& values)

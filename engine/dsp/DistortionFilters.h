@@ -24,6 +24,8 @@ public:
     void reset();
     float processSample(float x);
     bool isSettled() const { return s1 == 0.0f && s2 == 0.0f; }
+    // Clears state values too small to matter, which silence alone would never bring to zero.
+    void clearTinyState();
 
 private:
     void update();
@@ -45,6 +47,7 @@ public:
     void reset();
     float processSample(float x);
     bool isSettled() const { return state[0] == 0.0f && state[1] == 0.0f; }
+    void clearTinyState(); // as TptFilter's
 
 private:
     std::array<float, 5> coefficients{ 1.0f, 0.0f, 0.0f, 0.0f, 0.0f }; // b0 b1 b2 a1 a2
