@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -179,6 +180,49 @@ TEST_F(Parameters, SnapshotOfANewTreeHoldsTheRecordDefaults)
     EXPECT_FLOAT_EQ(s.distLP, d.distLP);
     EXPECT_EQ(s.eqShape, d.eqShape);
     EXPECT_FLOAT_EQ(s.outGain, d.outGain);
+}
+
+// Each field reads its own parameter: the parameters are set to values that tell them apart.
+TEST_F(Parameters, SnapshotReadsEachFieldFromItsOwnParameter)
+{
+    struct Row
+    {
+        const char* id;
+        float value;
+        std::function<float(const ParameterSnapshot&)> field;
+    };
+    const Row rows[] = {
+        { "length", 1234.0f, [](const ParameterSnapshot& s) { return s.length; } },
+        { "pitchOffset", -7.5f, [](const ParameterSnapshot& s) { return s.pitchOffset; } },
+        { "velocity", 0.11f, [](const ParameterSnapshot& s) { return s.velocity; } },
+        { "oscH2", 0.12f, [](const ParameterSnapshot& s) { return s.oscH2; } },
+        { "oscH3", 0.13f, [](const ParameterSnapshot& s) { return s.oscH3; } },
+        { "oscH4", 0.14f, [](const ParameterSnapshot& s) { return s.oscH4; } },
+        { "oscDrive", 0.15f, [](const ParameterSnapshot& s) { return s.oscDrive; } },
+        { "oscGain", -3.3f, [](const ParameterSnapshot& s) { return s.oscGain; } },
+        { "oscPhase", 0.16f, [](const ParameterSnapshot& s) { return s.oscPhase; } },
+        { "clickGain", -4.4f, [](const ParameterSnapshot& s) { return s.clickGain; } },
+        { "clickPitch", 5.5f, [](const ParameterSnapshot& s) { return s.clickPitch; } },
+        { "clickStart", 0.17f, [](const ParameterSnapshot& s) { return s.clickStart; } },
+        { "clickLength", 0.18f, [](const ParameterSnapshot& s) { return s.clickLength; } },
+        { "clickHP", 333.0f, [](const ParameterSnapshot& s) { return s.clickHP; } },
+        { "clickLP", 4444.0f, [](const ParameterSnapshot& s) { return s.clickLP; } },
+        { "distType", 2.0f, [](const ParameterSnapshot& s) { return (float) s.distType; } },
+        { "distAmt", 0.19f, [](const ParameterSnapshot& s) { return s.distAmt; } },
+        { "distGain", -6.6f, [](const ParameterSnapshot& s) { return s.distGain; } },
+        { "distHP", 222.0f, [](const ParameterSnapshot& s) { return s.distHP; } },
+        { "distLP", 5555.0f, [](const ParameterSnapshot& s) { return s.distLP; } },
+        { "eqShape", -7.0f, [](const ParameterSnapshot& s) { return s.eqShape * 10.0f; } },
+        { "outGain", -8.8f, [](const ParameterSnapshot& s) { return s.outGain; } },
+        { "keytrack", 1.0f, [](const ParameterSnapshot& s) { return s.keytrack ? 1.0f : 0.0f; } },
+        { "oscOn", 0.0f, [](const ParameterSnapshot& s) { return s.oscOn ? 1.0f : 0.0f; } },
+        { "clickOn", 1.0f, [](const ParameterSnapshot& s) { return s.clickOn ? 1.0f : 0.0f; } },
+    };
+    for (const auto& row : rows)
+        setRaw(row.id, row.value);
+    const auto s = processor.readParameters();
+    for (const auto& row : rows)
+        EXPECT_NEAR(row.field(s), raw(row.id), 1.0e-4f) << row.id;
 }
 
 TEST_F(Parameters, ClickFiltersStepAsideWhenTheLowPassIsNotAboveTheHighPass)

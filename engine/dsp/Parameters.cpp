@@ -19,14 +19,6 @@ juce::NormalisableRange<float> linearRange(float start, float end, float interva
 {
     return { start, end, interval, 1.0f, false };
 }
-
-// A host that automates with a non-finite value must not put NaN into the engine: such a value
-// reads as the field's default.
-float raw(const juce::AudioProcessorValueTreeState& parameters, const char* id, float fallback)
-{
-    const float value = parameters.getRawParameterValue(id)->load(std::memory_order_relaxed);
-    return std::isfinite(value) ? value : fallback;
-}
 } // namespace
 
 juce::String formatParameterValue(int decimals, float value)
@@ -104,43 +96,69 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return layout;
 }
 
-ParameterSnapshot readParameters(const juce::AudioProcessorValueTreeState& parameters)
+namespace
+{
+// Fills a snapshot from value(id, fallback), asking for the parameters always in the same order.
+template <typename ValueOf> ParameterSnapshot fillSnapshot(ValueOf&& value)
 {
     using namespace ParamIDs;
     const ParameterSnapshot defaults;
     ParameterSnapshot s;
-    s.length = raw(parameters, length, defaults.length);
-    s.pitchOffset = raw(parameters, pitchOffset, defaults.pitchOffset);
-    s.keytrack = raw(parameters, keytrack, defaults.keytrack ? 1.0f : 0.0f) > 0.5f;
-    s.velocity = raw(parameters, velocity, defaults.velocity);
-    s.oscH2 = raw(parameters, oscH2, defaults.oscH2);
-    s.oscH3 = raw(parameters, oscH3, defaults.oscH3);
-    s.oscH4 = raw(parameters, oscH4, defaults.oscH4);
-    s.oscDrive = raw(parameters, oscDrive, defaults.oscDrive);
-    s.oscGain = raw(parameters, oscGain, defaults.oscGain);
-    s.oscPhase = raw(parameters, oscPhase, defaults.oscPhase);
-    s.oscOn = raw(parameters, oscOn, defaults.oscOn ? 1.0f : 0.0f) > 0.5f;
-    s.clickOn = raw(parameters, clickOn, defaults.clickOn ? 1.0f : 0.0f) > 0.5f;
-    s.clickGain = raw(parameters, clickGain, defaults.clickGain);
-    s.clickPitch = raw(parameters, clickPitch, defaults.clickPitch);
-    s.clickStart = raw(parameters, clickStart, defaults.clickStart);
-    s.clickLength = raw(parameters, clickLength, defaults.clickLength);
-    s.clickHP = raw(parameters, clickHP, defaults.clickHP);
-    s.clickLP = raw(parameters, clickLP, defaults.clickLP);
+    s.length = value(length, defaults.length);
+    s.pitchOffset = value(pitchOffset, defaults.pitchOffset);
+    s.keytrack = value(keytrack, defaults.keytrack ? 1.0f : 0.0f) > 0.5f;
+    s.velocity = value(velocity, defaults.velocity);
+    s.oscH2 = value(oscH2, defaults.oscH2);
+    s.oscH3 = value(oscH3, defaults.oscH3);
+    s.oscH4 = value(oscH4, defaults.oscH4);
+    s.oscDrive = value(oscDrive, defaults.oscDrive);
+    s.oscGain = value(oscGain, defaults.oscGain);
+    s.oscPhase = value(oscPhase, defaults.oscPhase);
+    s.oscOn = value(oscOn, defaults.oscOn ? 1.0f : 0.0f) > 0.5f;
+    s.clickOn = value(clickOn, defaults.clickOn ? 1.0f : 0.0f) > 0.5f;
+    s.clickGain = value(clickGain, defaults.clickGain);
+    s.clickPitch = value(clickPitch, defaults.clickPitch);
+    s.clickStart = value(clickStart, defaults.clickStart);
+    s.clickLength = value(clickLength, defaults.clickLength);
+    s.clickHP = value(clickHP, defaults.clickHP);
+    s.clickLP = value(clickLP, defaults.clickLP);
     if (s.clickLP <= s.clickHP)
     {
         // A low-pass at or below the high-pass would silence the click: both filters step aside.
         s.clickHP = 20.0f;
         s.clickLP = 20000.0f;
     }
-    s.distType = (int32_t) raw(parameters, distType, (float) defaults.distType);
-    s.distAmt = raw(parameters, distAmt, defaults.distAmt);
-    s.distGain = raw(parameters, distGain, defaults.distGain);
-    s.distHP = raw(parameters, distHP, defaults.distHP);
-    s.distLP = raw(parameters, distLP, defaults.distLP);
-    s.eqShape = raw(parameters, eqShape, defaults.eqShape * 10.0f) / 10.0f;
-    s.outGain = raw(parameters, outGain, defaults.outGain);
+    s.distType = (int32_t) value(distType, (float) defaults.distType);
+    s.distAmt = value(distAmt, defaults.distAmt);
+    s.distGain = value(distGain, defaults.distGain);
+    s.distHP = value(distHP, defaults.distHP);
+    s.distLP = value(distLP, defaults.distLP);
+    s.eqShape = value(eqShape, defaults.eqShape * 10.0f) / 10.0f;
+    s.outGain = value(outGain, defaults.outGain);
     return s;
+}
+} // namespace
+
+ParameterReader::ParameterReader(const juce::AudioProcessorValueTreeState& parameters)
+{
+    size_t next = 0;
+    fillSnapshot([&](const char* id, float fallback) {
+        jassert(next < cells.size());
+        cells[next++] = parameters.getRawParameterValue(id);
+        return fallback;
+    });
+    jassert(next == cells.size());
+}
+
+ParameterSnapshot ParameterReader::read() const
+{
+    // A host that automates with a non-finite value must not put NaN into the engine: such a value
+    // reads as the field's default.
+    size_t next = 0;
+    return fillSnapshot([&](const char*, float fallback) {
+        const float v = cells[next++]->load(std::memory_order_relaxed);
+        return std::isfinite(v) ? v : fallback;
+    });
 }
 
 void setParameterValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 
 // The 27 automatable parameters and the plain record the engine reads them into.
@@ -101,8 +103,18 @@ juce::NormalisableRange<float> makeCentredRange(float start, float end);
 
 juce::String formatParameterValue(int decimals, float value);
 
-// Reads every field from the tree's raw values; any thread, allocates nothing.
-ParameterSnapshot readParameters(const juce::AudioProcessorValueTreeState& parameters);
+// Reads snapshots from the tree's raw values, which it looks up once: a read is then one load per
+// parameter. Any thread; allocates nothing. Lives no longer than the tree.
+class ParameterReader
+{
+public:
+    explicit ParameterReader(const juce::AudioProcessorValueTreeState& parameters);
+    ParameterSnapshot read() const;
+
+private:
+    // One per parameter a snapshot reads, in the order it reads them.
+    std::array<std::atomic<float>*, 25> cells {};
+};
 
 // Moves one parameter to a plain value and tells the host and all listeners; unknown IDs are ignored.
 void setParameterValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value);

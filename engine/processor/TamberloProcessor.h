@@ -52,7 +52,7 @@ public:
     EnvelopeSetPtr getEnvelopes() const;
     void setEnvelopes(EnvelopeSet set);
 
-    ParameterSnapshot readParameters() const { return ::readParameters(parameters); }
+    ParameterSnapshot readParameters() const { return parameterReader.read(); }
     void setParameterValue(const juce::String& id, float value) { ::setParameterValue(parameters, id, value); }
 
     // Message thread: queues a note-on of the base note for the next block. While no audio runs
@@ -183,6 +183,7 @@ private:
     void renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                          const juce::MidiBuffer* previewNotes);
 
+    ParameterReader parameterReader { parameters };
     SynthEngine liveEngine;
     SynthEngine offlineEngine;
     juce::AudioFormatManager formatManager;
