@@ -65,13 +65,12 @@ void BM_SilentBlockTubeBandsShape(benchmark::State& state)
 }
 BENCHMARK(BM_SilentBlockTubeBandsShape)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// After a kick the band filters' tails stall on tiny values and never reach zero: every block is
-// rendered in full.
+// The same once a kick's tails through the band filters and the Shape filter have ended.
 void BM_SilentBlockTubeBandsShapeAfterAKick(benchmark::State& state)
 {
     renderSilentBlocks(state, tubeBandsAndShape(), true);
 }
-BENCHMARK(BM_SilentBlockTubeBandsShapeAfterAKick)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SilentBlockTubeBandsShapeAfterAKick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Blocks of the default kick while it sounds: a note every 40 blocks (0.43 s of its 0.6 s).
 void BM_SoundingDefaultKickBlock(benchmark::State& state)
