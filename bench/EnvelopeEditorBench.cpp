@@ -1,4 +1,4 @@
-#include "editor/EnvelopeEditor.h"
+#include "editor/curve/EnvelopeEditor.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>

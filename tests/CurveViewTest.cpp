@@ -1,5 +1,5 @@
-#include "editor/CurveView.h"
-#include "editor/CurveEditing.h"
+#include "editor/curve/CurveView.h"
+#include "editor/curve/CurveEditing.h"
 
 #include <gtest/gtest.h>
 

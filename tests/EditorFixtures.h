@@ -2,7 +2,7 @@
 
 // An editor window opened on a processor the way a host opens it, for the editor tests.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"

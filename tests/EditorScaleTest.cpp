@@ -1,4 +1,4 @@
-#include "editor/InterfaceScale.h"
+#include "editor/window/InterfaceScale.h"
 #include "engine/files/Presets.h"
 #include "engine/files/StateXml.h"
 #include "tests/EditorFixtures.h"

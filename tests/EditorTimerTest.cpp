@@ -1,4 +1,4 @@
-#include "editor/TestHooks.h"
+#include "editor/window/TestHooks.h"
 #include "engine/files/ClickLibrary.h"
 #include "tests/EditorFixtures.h"
 

@@ -1,5 +1,5 @@
-#include "editor/EnvelopeEditor.h"
-#include "editor/KickLookAndFeel.h"
+#include "editor/curve/EnvelopeEditor.h"
+#include "editor/controls/KickLookAndFeel.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/ExportButton.h"
+#include "editor/controls/ExportButton.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/TestHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "editor/FolderReveal.h"
+#include "editor/window/FolderReveal.h"
 #include "MenuTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "editor/InterfaceScale.h"
-#include "editor/TamberloEditor.h"
+#include "editor/window/InterfaceScale.h"
+#include "editor/window/TamberloEditor.h"
 
 #include <gtest/gtest.h>
 

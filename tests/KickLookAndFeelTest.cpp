@@ -1,5 +1,5 @@
-#include "editor/ArrowButton.h"
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/ArrowButton.h"
+#include "editor/controls/KickLookAndFeel.h"
 #include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>

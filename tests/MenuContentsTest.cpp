@@ -1,4 +1,4 @@
-#include "editor/MenuContents.h"
+#include "editor/window/MenuContents.h"
 #include "MenuTestHelpers.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"

@@ -1,4 +1,4 @@
-#include "editor/RootNote.h"
+#include "editor/window/RootNote.h"
 #include "engine/dsp/Envelope.h"
 #include "engine/dsp/Parameters.h"
 

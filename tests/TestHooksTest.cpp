@@ -1,4 +1,4 @@
-#include "editor/TestHooks.h"
+#include "editor/window/TestHooks.h"
 #include "engine/dsp/Envelope.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/EditorFixtures.h"

@@ -2,7 +2,7 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "editor/InterfaceScale.h"
+#include "editor/window/InterfaceScale.h"
 
 #include "engine/files/SafeXml.h"
 

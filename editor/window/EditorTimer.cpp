@@ -1,12 +1,12 @@
 // The editor's 50 ms timer: it keeps the window in step with the processor and runs the
 // environment-variable test hooks once per window.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/KickFileDrop.h"
-#include "editor/MenuContents.h"
-#include "editor/RootNote.h"
-#include "editor/TestHooks.h"
+#include "editor/window/KickFileDrop.h"
+#include "editor/window/MenuContents.h"
+#include "editor/window/RootNote.h"
+#include "editor/window/TestHooks.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/processor/StateSelfTest.h"
 #include "engine/processor/TamberloProcessor.h"

@@ -1,4 +1,4 @@
-#include "editor/KickFileDrop.h"
+#include "editor/window/KickFileDrop.h"
 
 AnalysisOptions editorImportOptions()
 {

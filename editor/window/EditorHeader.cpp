@@ -1,9 +1,9 @@
 // The header buttons and the top panel's controls: INIT, PLAY and the space key, undo and redo,
 // the curve tabs, the length readout, the root entry and "0 CT".
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/RootNote.h"
+#include "editor/window/RootNote.h"
 #include "engine/processor/TamberloProcessor.h"
 
 void TamberloEditor::selectCurveTab(int curveIndex)

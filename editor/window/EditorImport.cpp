@@ -1,9 +1,9 @@
 // A kick sample by the IMPORT button's chooser or dropped on the window; a file dropped on the
 // CLICK column becomes the click.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/KickFileDrop.h"
+#include "editor/window/KickFileDrop.h"
 #include "engine/processor/TamberloProcessor.h"
 
 void TamberloEditor::onImportClicked()

@@ -4,11 +4,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/ArrowButton.h"
-#include "editor/EnvelopeEditor.h"
-#include "editor/ExportButton.h"
-#include "editor/KickLookAndFeel.h"
-#include "editor/ParamKnob.h"
+#include "editor/controls/ArrowButton.h"
+#include "editor/controls/ExportButton.h"
+#include "editor/controls/KickLookAndFeel.h"
+#include "editor/controls/ParamKnob.h"
+#include "editor/curve/EnvelopeEditor.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
 namespace
 {

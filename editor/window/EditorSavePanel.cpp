@@ -1,8 +1,8 @@
 // The SAVE button's panel: a name field and a second SAVE button in a call-out box.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/SavePanel.h"
+#include "editor/controls/SavePanel.h"
 #include "engine/processor/TamberloProcessor.h"
 
 void TamberloEditor::showSavePanel()

@@ -1,4 +1,4 @@
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/KickLookAndFeel.h"
 
 #include "EmbeddedFonts.h"
 

@@ -1,8 +1,8 @@
 // The interface scale: the button in the header, its menu, and where the scale is remembered.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/InterfaceScale.h"
+#include "editor/window/InterfaceScale.h"
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/CurveView.h"
+#include "editor/curve/CurveView.h"
 
 #include <set>
 #include <vector>

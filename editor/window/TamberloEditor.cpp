@@ -1,4 +1,4 @@
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
 #include "engine/processor/TamberloProcessor.h"
 #include "resources/ResourceTable.h"

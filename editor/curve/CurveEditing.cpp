@@ -1,4 +1,4 @@
-#include "editor/CurveEditing.h"
+#include "editor/curve/CurveEditing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editor/RootNote.h"
+#include "editor/window/RootNote.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

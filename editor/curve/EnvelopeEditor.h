@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/CurveEditing.h"
-#include "editor/CurveView.h"
+#include "editor/curve/CurveEditing.h"
+#include "editor/curve/CurveView.h"
 #include "engine/dsp/Envelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,10 +1,10 @@
 // The preset and click menus and their step buttons. What the menus hold, and where a choice or a
 // step leads, comes from MenuContents; this file carries it out on the processor.
 
-#include "editor/TamberloEditor.h"
+#include "editor/window/TamberloEditor.h"
 
-#include "editor/FolderReveal.h"
-#include "editor/MenuContents.h"
+#include "editor/window/FolderReveal.h"
+#include "editor/window/MenuContents.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
 #include "engine/processor/TamberloProcessor.h"

@@ -1,6 +1,6 @@
-#include "editor/ArrowButton.h"
+#include "editor/controls/ArrowButton.h"
 
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/KickLookAndFeel.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "editor/CurveView.h"
+#include "editor/curve/CurveView.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
-#include "editor/EnvelopeEditor.h"
+#include "editor/curve/EnvelopeEditor.h"
 
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/KickLookAndFeel.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <algorithm>

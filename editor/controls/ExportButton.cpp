@@ -1,4 +1,4 @@
-#include "editor/ExportButton.h"
+#include "editor/controls/ExportButton.h"
 
 #include "engine/files/FileCopying.h"
 #include "engine/processor/TamberloProcessor.h"

@@ -1,4 +1,4 @@
-#include "editor/FolderReveal.h"
+#include "editor/window/FolderReveal.h"
 
 #if JUCE_LINUX
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "editor/ParamKnob.h"
+#include "editor/controls/ParamKnob.h"
 
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/KickLookAndFeel.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "editor/SavePanel.h"
+#include "editor/controls/SavePanel.h"
 
-#include "editor/KickLookAndFeel.h"
+#include "editor/controls/KickLookAndFeel.h"
 
 namespace
 {

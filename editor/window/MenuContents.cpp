@@ -1,4 +1,4 @@
-#include "editor/MenuContents.h"
+#include "editor/window/MenuContents.h"
 
 #include <optional>
 
