@@ -9,4 +9,13 @@ endif()
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VELLMOR_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+if(WIN32)
+    # JUCE's CMake files add the image libraries and zlib on Linux only. Every library is static
+    # (scripts/build-windows-deps.sh), and so are the C and C++ runtimes: the deliverables need
+    # nothing but Windows' own DLLs.
+    pkg_check_modules(VELLMOR_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg libpng libjpeg zlib)
+    target_compile_definitions(PkgConfig::VELLMOR_CODECS INTERFACE FLAC__NO_DLL)
+    add_link_options(-static)
+else()
+    pkg_check_modules(VELLMOR_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+endif()

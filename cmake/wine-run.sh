@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine, in the Wine prefix of its build folder (the
+# nearest folder above the program that holds CMakeCache.txt, its wineprefix/), unless WINEPREFIX
+# names another. Each run gets a user profile of its own inside the prefix, under a user name that
+# starts with "vellmor-scratch-": the test program's user folders come from that profile, and it
+# refuses to run in any other.
+set -euo pipefail
+
+program="$1"
+if [ -z "${WINEPREFIX:-}" ]; then
+    folder="$(cd "$(dirname "$program")" && pwd)"
+    while [ "$folder" != "/" ] && [ ! -f "$folder/CMakeCache.txt" ]; do
+        folder="$(dirname "$folder")"
+    done
+    export WINEPREFIX="$folder/wineprefix"
+fi
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No desktop menu entries, and no offer to install Mono or Gecko.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}"
+export USER="vellmor-scratch-$$" LOGNAME="vellmor-scratch-$$"
+exec wine "$@"
