@@ -6,6 +6,7 @@
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
+#include "tests/TestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <string>
 
 namespace editor_fixtures
 {
@@ -98,14 +97,7 @@ struct HostWindow : juce::Component
     }
 };
 
-// tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
-inline juce::File builtStandalone()
-{
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile("plugin/Vellmor_artefacts/Release/Standalone/Vellmor");
-}
+using test_environment::builtStandalone;
 
 // The image once the file is a whole PNG: its last chunk, IEND, has been written. (The framework's
 // decoder does not survive a PNG cut short, as one being written by another process may be.)
@@ -120,20 +112,17 @@ inline juce::Image loadPng(const juce::File& file)
     return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
 }
 
-// Starts the built standalone program with HOME and the settings folder in home and the given
-// further variables ("NAME=value"), waits until done() holds, the program ends or the time is up,
-// then ends it. True when done() held while the program was still running.
+// Starts the built standalone program with the user's folders in home and the given further
+// variables ("NAME=value"), waits until done() holds, the program ends or the time is up, then ends
+// it. True when done() held while the program was still running.
 template <typename Condition>
 bool runStandaloneUntil(const juce::File& home, const juce::StringArray& variables, Condition done,
                         int timeoutMilliseconds = 60000)
 {
-    juce::StringArray command { "env", "HOME=" + home.getFullPathName(),
-                                "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName() };
-    command.addArray(variables);
-    command.add(builtStandalone().getFullPathName());
-
+    auto environment = test_environment::userFolderVariables(home);
+    environment.addArray(variables);
     juce::ChildProcess child;
-    if (!child.start(command, 0))
+    if (!test_environment::startProgram(child, builtStandalone(), environment))
         return false;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
     bool finished = done();
@@ -178,32 +167,7 @@ inline juce::File writeClick(const juce::File& file)
 }
 
 // Sets or removes an environment variable and puts the old value back when it goes.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = std::string(old);
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using ScopedEnvironment = test_environment::ScopedVariable;
 
 // An editor on a prepared processor, driven without a message loop: the tests call its timer
 // ticks and handlers directly.

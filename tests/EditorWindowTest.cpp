@@ -59,6 +59,7 @@ void expectFixedColours(const juce::Image& shot)
 // closes. With a display around, the test runs itself again in a process that has none.
 TEST(EditorWithoutDisplay, OpensPaintsAndCloses)
 {
+    SKIP_ON_WINDOWS("a Windows process always has a desktop");
     if (hasDisplay())
     {
         juce::ChildProcess child;
@@ -90,7 +91,7 @@ TEST(EditorScreenshot, WrittenOnceOnTheTwentiethTick)
 {
     const auto shotFile = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("shot.png");
     shotFile.deleteFile();
-    setenv("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8(), 1);
+    test_environment::setVariable("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8());
 
     TamberloProcessor processor;
     processor.setStateProperty("guiScale", 0.75); // the shot is twice the logical size whatever the scale
@@ -99,7 +100,7 @@ TEST(EditorScreenshot, WrittenOnceOnTheTwentiethTick)
         editor->timerCallback();
     EXPECT_FALSE(shotFile.exists());
     editor->timerCallback();
-    unsetenv("VELLMOR_SCREENSHOT");
+    test_environment::setVariable("VELLMOR_SCREENSHOT", nullptr);
 
     const auto shot = loadPng(shotFile);
     ASSERT_TRUE(shot.isValid());
@@ -107,11 +108,11 @@ TEST(EditorScreenshot, WrittenOnceOnTheTwentiethTick)
     EXPECT_EQ(shot.getHeight(), 1448);
     expectFixedColours(shot);
 
-    setenv("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8(), 1);
+    test_environment::setVariable("VELLMOR_SCREENSHOT", shotFile.getFullPathName().toRawUTF8());
     shotFile.deleteFile();
     for (int i = 0; i < 30; ++i)
         editor->timerCallback();
-    unsetenv("VELLMOR_SCREENSHOT");
+    test_environment::setVariable("VELLMOR_SCREENSHOT", nullptr);
     EXPECT_FALSE(shotFile.exists());
 }
 
@@ -137,11 +138,11 @@ TEST(EditorScreenshot, ReplacesWhatIsInTheWayOrWritesNothing)
     for (const auto& c : cases)
     {
         c.prepare();
-        setenv("VELLMOR_SCREENSHOT", c.target.getFullPathName().toRawUTF8(), 1);
+        test_environment::setVariable("VELLMOR_SCREENSHOT", c.target.getFullPathName().toRawUTF8());
         OpenEditor editor(processor);
         for (int i = 0; i < 20; ++i)
             editor->timerCallback();
-        unsetenv("VELLMOR_SCREENSHOT");
+        test_environment::setVariable("VELLMOR_SCREENSHOT", nullptr);
         EXPECT_EQ(loadPng(c.target).isValid(), c.written) << c.target.getFullPathName();
     }
 }
@@ -207,9 +208,7 @@ TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
     const auto program = builtStandalone();
     ASSERT_TRUE(program.existsAsFile()) << program.getFullPathName();
 
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("standalone-home");
-    home.deleteRecursively();
-    home.createDirectory();
+    const auto home = test_environment::homeForStartedProgram("standalone-home");
     const auto shotFile = home.getChildFile("window.png");
 
     juce::Image shot;

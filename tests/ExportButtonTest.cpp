@@ -7,7 +7,9 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#if !JUCE_WINDOWS
 #include <sys/resource.h>
+#endif
 
 using testing_helpers::ScopedTempDir;
 
@@ -79,6 +81,7 @@ void expectFileHoldsRender(const juce::File& file, const juce::AudioBuffer<float
     }
 }
 
+#if !JUCE_WINDOWS
 // Files this process writes stop growing at the given size; writes beyond it fail, like a full disk.
 class ScopedFileSizeLimit
 {
@@ -101,6 +104,7 @@ private:
     rlimit previous{};
     void (*previousHandler)(int) = nullptr;
 };
+#endif
 
 class ExportButtonTest : public ::testing::Test
 {
@@ -258,17 +262,27 @@ TEST_F(ExportButtonTest, ExistingFileIsReplacedByTheKick)
         << "a temporary copy was left";
 }
 
-// The copy goes beside the target first: a copy that fails part way leaves the old file whole.
+// The copy goes beside the target first: a copy that fails part way (on Linux, a full disk) or
+// cannot take the target's place (on Windows, another program has the file open) leaves the old
+// file whole.
 TEST_F(ExportButtonTest, FailedCopyLeavesTheExistingFileAsItWas)
 {
     const auto target = folder.getChildFile("Vellmor.wav");
     const juce::String old = "the user's own file, which must survive a failed export";
     ASSERT_TRUE(target.replaceWithText(old));
 
+#if JUCE_WINDOWS
+    std::unique_ptr<test_environment::ScopedFileInUse> inUse;
+    button.afterRender = [&inUse, &target] { inUse = std::make_unique<test_environment::ScopedFileInUse>(target); };
+    EXPECT_FALSE(button.exportToFile(target));
+    ASSERT_TRUE(inUse != nullptr && inUse->isOpen());
+    inUse.reset();
+#else
     std::unique_ptr<ScopedFileSizeLimit> diskFull;
     button.afterRender = [&diskFull] { diskFull = std::make_unique<ScopedFileSizeLimit>(4096); };
     EXPECT_FALSE(button.exportToFile(target));
     diskFull.reset();
+#endif
 
     EXPECT_EQ(button.renders, 1);
     EXPECT_EQ(target.loadFileAsString(), old);

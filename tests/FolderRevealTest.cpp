@@ -1,5 +1,6 @@
 #include "editor/window/FolderReveal.h"
-#include "MenuTestHelpers.h"
+#include "tests/MenuTestHelpers.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 
 namespace
 {
+constexpr const char* windowsHasNoOpener =
+    "xdg-open and child processes; Windows shows folders in the shell's own window (the framework's call)";
+
 // Child processes of this test process that have ended but were never reaped.
 int zombieChildren()
 {
@@ -31,6 +35,7 @@ int zombieChildren()
 
 TEST(FolderReveal, HandsTheFolderToXdgOpenAsItStandsAndLeavesNoZombie)
 {
+    SKIP_ON_WINDOWS(windowsHasNoOpener);
     menu_testing::StandInOpener opener;
     // Characters a shell would act on stay part of the one argument.
     const auto folder = opener.root.getChildFile("Odd \"name\" $(echo injected) 'x' `echo y`");
@@ -46,6 +51,7 @@ TEST(FolderReveal, HandsTheFolderToXdgOpenAsItStandsAndLeavesNoZombie)
 
 TEST(FolderReveal, DoesNothingWithoutXdgOpenOrWithoutTheFolder)
 {
+    SKIP_ON_WINDOWS(windowsHasNoOpener);
     menu_testing::StandInOpener opener;
     revealFolderToUser(opener.root.getChildFile("missing"));
     revealFolderToUser(opener.bin.getChildFile("xdg-open")); // a file, not a folder

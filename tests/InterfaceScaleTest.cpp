@@ -1,5 +1,6 @@
 #include "editor/window/InterfaceScale.h"
 #include "editor/window/TamberloEditor.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(InterfaceScale, SettingsFileLiesInTheUserApplicationDataFolderAndIsNotCreat
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
     const auto file = TamberloEditor::getSettingsFile();
-    EXPECT_EQ(file, home.getChildFile(".config/Quintelle Audio/Vellmor.settings"));
+    EXPECT_EQ(file, test_environment::userApplicationDataIn(home).getChildFile("Quintelle Audio/Vellmor.settings"));
     EXPECT_FALSE(file.getParentDirectory().exists());
     EXPECT_TRUE(getSettingsFileOptions().storageFormat == juce::PropertiesFile::storeAsXML);
     EXPECT_FALSE(getSettingsFileOptions().ignoreCaseOfKeyNames);

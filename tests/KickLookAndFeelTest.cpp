@@ -89,6 +89,21 @@ TEST(KickLookAndFeel, FontMakersAskForSegoeUi)
     EXPECT_FLOAT_EQ(ui.getExtraKerningFactor(), 0.0f);
 }
 
+namespace
+{
+// How the framework names a face made from font data: family and style apart on Linux (FreeType);
+// on Windows (GDI) by the font's full name from its name table ("Open Sans Bold", the regular face
+// plain "Open Sans") and no style.
+std::pair<juce::String, juce::String> embeddedFaceNaming(const juce::String& style)
+{
+#if JUCE_WINDOWS
+    return { style == "Regular" ? juce::String("Open Sans") : "Open Sans " + style, {} };
+#else
+    return { "Open Sans", style };
+#endif
+}
+} // namespace
+
 // The family has no files on this platform: text must come out in the embedded faces, for the
 // editor's own fonts and for the framework's default sans alike.
 TEST(KickLookAndFeel, ServesTheEmbeddedFacesForSegoeUi)
@@ -105,8 +120,9 @@ TEST(KickLookAndFeel, ServesTheEmbeddedFacesForSegoeUi)
     {
         auto face = font.getTypefacePtr();
         ASSERT_NE(face, nullptr);
-        EXPECT_EQ(face->getName(), "Open Sans") << font.toString();
-        EXPECT_EQ(face->getStyle(), style) << font.toString();
+        const auto [name, styleName] = embeddedFaceNaming(style);
+        EXPECT_EQ(face->getName(), name) << font.toString();
+        EXPECT_EQ(face->getStyle(), styleName) << font.toString();
     }
 
     // A family of its own is left to the framework.

@@ -65,6 +65,7 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
         juce::StringArray files;
         juce::StringArray menuOrder;
         Entries entries;
+        bool needsCaseSensitiveNames = false;
     };
     const Case cases[] = {
         { "root presets and a folder",
@@ -79,7 +80,8 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
         { "folders differing only in letter case",
           names({ "bass/X.tbpreset", "Bass/Y.tbpreset" }),
           names({ "bass/X", "Bass/Y" }),
-          { "# BASS", "1 X", "# BASS", "2 Y", "---", "9000 Show presets folder..." } },
+          { "# BASS", "1 X", "# BASS", "2 Y", "---", "9000 Show presets folder..." },
+          true },
         { "two folder levels",
           names({ "A/B/C.tbpreset", "A/D.tbpreset" }),
           names({ "A/B/C", "A/D" }),
@@ -92,6 +94,10 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
 
     for (const auto& c : cases)
     {
+#if JUCE_WINDOWS
+        if (c.needsCaseSensitiveNames)
+            continue; // one folder on Windows, whose names ignore letter case
+#endif
         ScratchFolder presets(c.files);
         const auto menuOrder = orderPresetsForMenu(listPresetsIn(presets.folder, {}));
         EXPECT_EQ(menuOrder, c.menuOrder) << c.what;

@@ -2,6 +2,8 @@
 
 // Helpers for the tests of the preset and click menus and of showing folders.
 
+#include "tests/TestEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
@@ -28,8 +30,19 @@ inline Entries walk(juce::ComboBox& box)
     return entries;
 }
 
+#if JUCE_WINDOWS
+// The record file of the StandInOpener in use; none when there is none.
+inline juce::File& windowsRevealRecord()
+{
+    static juce::File record;
+    return record;
+}
+#endif
+
 // While it exists, PATH holds only a stand-in xdg-open that records the number of its arguments
-// and the first, so that showing a folder starts no real file browser.
+// and the first, so that showing a folder starts no real file browser. On Windows, where the shell
+// shows folders, the test program's own revealFolderToUser (FolderRevealStandIn.cpp) writes the
+// same record.
 class StandInOpener
 {
 public:
@@ -48,12 +61,18 @@ public:
         opener.setExecutePermission(true);
 
         savedPath = juce::SystemStats::getEnvironmentVariable("PATH", {});
-        setenv("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        test_environment::setVariable("PATH", bin.getFullPathName().toRawUTF8());
+#if JUCE_WINDOWS
+        windowsRevealRecord() = record;
+#endif
     }
 
     ~StandInOpener()
     {
-        setenv("PATH", savedPath.toRawUTF8(), 1);
+#if JUCE_WINDOWS
+        windowsRevealRecord() = juce::File();
+#endif
+        test_environment::setVariable("PATH", savedPath.toRawUTF8());
         root.deleteRecursively();
     }
 

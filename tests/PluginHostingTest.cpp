@@ -20,6 +20,15 @@ juce::File builtBundle()
         .getChildFile("plugin/Vellmor_artefacts/Release/VST3/Vellmor.vst3");
 }
 
+// The plug-ins the framework's host finds when it scans the folder that holds the bundle: the
+// bundle itself on Linux; on Windows the module inside it, since this version of the framework's
+// host takes only a module file there (given the bundle folder, it finds nothing in it).
+juce::StringArray scannedPlugins(juce::VST3PluginFormat& format)
+{
+    return format.searchPathsForPlugins(juce::FileSearchPath(builtBundle().getParentDirectory().getFullPathName()),
+                                        true, false);
+}
+
 // The names in the plug-in's program lists, as a VST3 host reads them from the component. (The
 // framework's host lists programs only when there is a program-change parameter, which a plug-in
 // with one program does not have.)
@@ -74,8 +83,11 @@ TEST(PluginHosting, BuiltBundleLoadsAndPlaysTheKick)
     ASSERT_TRUE(bundle.isDirectory()) << bundle.getFullPathName();
 
     juce::VST3PluginFormat format;
+    const auto found = scannedPlugins(format);
+    ASSERT_EQ(found.size(), 1) << found.joinIntoString(", ");
+    EXPECT_TRUE(juce::File(found[0]) == bundle || juce::File(found[0]).isAChildOf(bundle)) << found[0];
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, bundle.getFullPathName());
+    format.findAllTypesForFile(types, found[0]);
     ASSERT_EQ(types.size(), 1);
     EXPECT_EQ(types[0]->name, "Vellmor");
     EXPECT_EQ(types[0]->manufacturerName, "Quintelle Audio");

@@ -60,7 +60,7 @@ TEST(StandaloneHooks, StateSelfTestWritesItsReportAsCrLfText)
 {
     if (displayMissing())
         GTEST_SKIP() << "needs a display (xvfb-run)";
-    const auto home = freshFolder("standalone-statetest");
+    const auto home = test_environment::homeForStartedProgram("standalone-statetest");
     const auto kick = writeKick(home.getChildFile("kick.wav"));
     const auto report = home.getChildFile("reports/statetest.txt");
     report.getParentDirectory().createDirectory();
@@ -117,7 +117,7 @@ TEST(StandaloneHooks, ImportedKickShowsInTheScreenshot)
 {
     if (displayMissing())
         GTEST_SKIP() << "needs a display (xvfb-run)";
-    const auto home = freshFolder("standalone-import");
+    const auto home = test_environment::homeForStartedProgram("standalone-import");
     const auto kick = writeKick(home.getChildFile("Hook Kick.wav"));
 
     const auto before = standaloneScreenshot(home, {});
@@ -136,7 +136,7 @@ TEST(StandaloneHooks, TabAndPresetShowInTheScreenshot)
 {
     if (displayMissing())
         GTEST_SKIP() << "needs a display (xvfb-run)";
-    const auto home = freshFolder("standalone-tab-preset");
+    const auto home = test_environment::homeForStartedProgram("standalone-tab-preset");
 
     // A preset that differs from the initial patch in what the top panel and the FX column show.
     {

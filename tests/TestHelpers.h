@@ -3,6 +3,7 @@
 #include "engine/dsp/Envelope.h"
 #include "engine/dsp/Parameters.h"
 #include "engine/dsp/SynthEngine.h"
+#include "tests/TestEnvironment.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -45,18 +46,17 @@ float rmsOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE
 
 // Frequency of a steady stretch, from its upward zero crossings.
 double zeroCrossingFrequency(const std::vector<float>& samples, size_t from, size_t to, double sampleRate);
-// Sets TMPDIR for the life of the object, so that renders and exports land where a test wants them.
+// Points the temporary folder at `folder` for the life of the object, so that renders and exports
+// land where a test wants them.
 class ScopedTempDir
 {
 public:
-    explicit ScopedTempDir(const juce::File& folder) : previous(std::getenv("TMPDIR"))
+    explicit ScopedTempDir(const juce::File& folder) : variables(test_environment::temporaryFolderVariables(folder))
     {
-        setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     }
-    ~ScopedTempDir() { setenv("TMPDIR", previous.toRawUTF8(), 1); }
 
 private:
-    juce::String previous;
+    test_environment::ScopedVariables variables;
 };
 
 } // namespace testing_helpers

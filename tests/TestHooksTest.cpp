@@ -67,7 +67,13 @@ TEST(TestHooks, ReportPathComesFromItsVariableWithAFixedDefault)
 {
     {
         ScopedEnvironment unset(TestHookVariables::stateTestOut, nullptr);
-        EXPECT_EQ(stateTestReportFile(), juce::File(defaultStateTestReportPath));
+        EXPECT_EQ(stateTestReportFile(), defaultStateTestReportFile());
+#if JUCE_LINUX
+        EXPECT_EQ(defaultStateTestReportFile(), juce::File("/tmp/vellmor-statetest.txt"));
+#else
+        EXPECT_EQ(defaultStateTestReportFile(),
+                  juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("vellmor-statetest.txt"));
+#endif
     }
     {
         ScopedEnvironment empty(TestHookVariables::stateTestOut, "");

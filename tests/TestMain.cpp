@@ -1,31 +1,60 @@
+#include "tests/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
+
+#include <cstdio>
+
+#if !JUCE_WINDOWS
+#include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// Points the user folders at a fresh scratch folder of this process, before JUCE reads them, so
-// that no test touches the real Documents, settings or temporary folders.
+#if JUCE_WINDOWS
+// On Windows the framework asks the shell for the user's folders, and the shell takes them from
+// the user's profile, whatever the environment says. Under Wine every test process is started with
+// a scratch profile of its own (cmake/wine-run.sh); anywhere else the tests would touch a real
+// user's folders, so the program refuses to run. The variables that name the folders are pointed
+// at the same profile, and the temporary folder into it.
+fs::path makeScratchHome(const char*)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    if (!home.getFileName().startsWith("vellmor-scratch-"))
+    {
+        std::fprintf(stderr, "The user profile %s is not a scratch profile: run the tests through "
+                             "cmake/wine-run.sh (ctest does).\n",
+                     home.getFullPathName().toRawUTF8());
+        std::exit(2);
+    }
+    home.getChildFile("tmp").createDirectory();
+    test_environment::setVariables(test_environment::userFolderVariables(home));
+    test_environment::setVariables(test_environment::temporaryFolderVariables(home.getChildFile("tmp")));
+    return fs::path(home.getFullPathName().toWideCharPointer());
+}
+#else
+// Points the user folders and the temporary folder at a fresh scratch folder of this process,
+// before the framework reads them, so that no test touches the real Documents, settings or
+// temporary folders.
 fs::path makeScratchHome(const char* argv0)
 {
     const auto home = fs::absolute(fs::path(argv0)).parent_path() / "scratch" / std::to_string(getpid());
     fs::remove_all(home);
     fs::create_directories(home / "tmp");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    const juce::File homeFolder(home.string());
+    test_environment::setVariables(test_environment::userFolderVariables(homeFolder));
+    test_environment::setVariables(test_environment::temporaryFolderVariables(homeFolder.getChildFile("tmp")));
     return home;
 }
+#endif
 
 // Xlib's default error handler ends the process on any X error, and a bare Xvfb answers some of the
 // framework's requests (atoms of desktop features it lacks) with errors that are harmless here. A
@@ -33,12 +62,14 @@ fs::path makeScratchHome(const char* argv0)
 // that the framework loads later.
 void tolerateXErrors()
 {
+#if !JUCE_WINDOWS
     if (std::getenv("DISPLAY") == nullptr)
         return;
     using ErrorHandler = int (*)(void* display, void* event);
     if (auto* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
         if (auto* setHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler")))
             setHandler([](void*, void*) { return 0; });
+#endif
 }
 } // namespace
 

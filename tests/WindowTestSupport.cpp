@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if !JUCE_WINDOWS
 #include <dlfcn.h>
 
 namespace
@@ -30,6 +31,10 @@ void installTolerantXErrorHandler()
     juce::ignoreUnused(installed);
 }
 } // namespace
+#else
+// Windows has no X server to answer with errors.
+static void installTolerantXErrorHandler() {}
+#endif
 
 bool windowTestsCanRun()
 {

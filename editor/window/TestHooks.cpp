@@ -33,10 +33,19 @@ juce::File fileFromHookValue(const juce::String& value)
     return juce::File::getCurrentWorkingDirectory().getChildFile(value);
 }
 
+juce::File defaultStateTestReportFile()
+{
+#if JUCE_LINUX
+    return juce::File("/tmp/vellmor-statetest.txt");
+#else
+    return juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("vellmor-statetest.txt");
+#endif
+}
+
 juce::File stateTestReportFile()
 {
-    return fileFromHookValue(juce::SystemStats::getEnvironmentVariable(TestHookVariables::stateTestOut,
-                                                                       defaultStateTestReportPath));
+    return fileFromHookValue(juce::SystemStats::getEnvironmentVariable(
+        TestHookVariables::stateTestOut, defaultStateTestReportFile().getFullPathName()));
 }
 
 bool writeStateTestReport(const juce::String& report, const juce::File& target)

@@ -17,7 +17,9 @@ constexpr const char* pitch = "VELLMOR_PITCH";
 constexpr const char* screenshot = "VELLMOR_SCREENSHOT";
 } // namespace TestHookVariables
 
-constexpr const char* defaultStateTestReportPath = "/tmp/vellmor-statetest.txt";
+// Where the self-test report goes when "VELLMOR_STATETEST_OUT" is not set:
+// "/tmp/vellmor-statetest.txt" on Linux, "vellmor-statetest.txt" in the temporary folder elsewhere.
+juce::File defaultStateTestReportFile();
 
 // The curve a "VELLMOR_TAB" value names ("amp", "click", "dist", "harm" in any letter case);
 // nothing for any other value, "pitch" included.
@@ -33,7 +35,7 @@ std::optional<float> pitchOffsetFromHook(const juce::String& value);
 juce::File fileFromHookValue(const juce::String& value);
 
 // Where the self-test report goes: "VELLMOR_STATETEST_OUT" when it is set (even when empty),
-// else defaultStateTestReportPath.
+// else defaultStateTestReportFile().
 juce::File stateTestReportFile();
 
 // Writes the report as UTF-8 text with CRLF line ends through a hidden temporary file beside the
