@@ -9,7 +9,8 @@ set -euo pipefail
 program="$1"
 if [ -z "${WINEPREFIX:-}" ]; then
     folder="$(cd "$(dirname "$program")" && pwd)"
-    while [ "$folder" != "/" ] && [ ! -f "$folder/CMakeCache.txt" ]; do
+    while [ ! -f "$folder/CMakeCache.txt" ]; do
+        [ "$folder" != "/" ] || { echo "wine-run.sh: $program is in no build folder; set WINEPREFIX" >&2; exit 2; }
         folder="$(dirname "$folder")"
     done
     export WINEPREFIX="$folder/wineprefix"
@@ -18,4 +19,13 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No desktop menu entries, and no offer to install Mono or Gecko.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}"
 export USER="vellmor-scratch-$$" LOGNAME="vellmor-scratch-$$"
-exec wine "$@"
+
+# Wine's own service processes can take over a program's output handles and keep them open as long
+# as Wine runs, so that whoever reads the output (ctest) would wait for them: the program writes to
+# a file, which is passed on once the program has ended.
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" < /dev/null > "$output" 2>&1 || status=$?
+cat "$output"
+exit $status

@@ -8,6 +8,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-windows}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 deps="$build/deps"
 prefix="$deps/prefix"
 toolchain="$root/cmake/x86_64-w64-mingw32.cmake"

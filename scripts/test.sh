@@ -3,7 +3,8 @@
 #   1. the normal build and the whole test suite;
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the thread stress tests under ThreadSanitizer;
-#   4. every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60) from generated seeds.
+#   4. every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60) from generated seeds;
+#   5. the Windows deliverables cross-built with MinGW-w64 and the whole suite under Wine.
 # `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 
@@ -52,5 +53,10 @@ count_ctest
 section "Fuzzing"
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" | tee "$log"
 passed=$((passed + $(grep -c ' executions$' "$log" || true)))
+
+section "Windows: cross-build and the suite under Wine"
+"$root/scripts/build-windows.sh" "$root/build-windows"
+"$root/scripts/test-windows.sh" "$root/build-windows" | tee "$log"
+count_ctest
 
 printf '\n%d passed, 0 failed\n' "$passed"

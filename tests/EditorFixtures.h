@@ -28,9 +28,14 @@ inline void pumpMessages(int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 
+// How long a window test waits at most for what it needs: only a guard against a test that would
+// otherwise never end, far beyond what the slowest machine (a sanitizer build on two loaded cores,
+// the suite under Wine) takes.
+constexpr int lastGuardMilliseconds = 180000;
+
 // Delivers messages until the condition holds or the time is up; whether it holds.
 template <typename Condition>
-bool pumpUntil(Condition condition, int timeoutMilliseconds = 10000)
+bool pumpUntil(Condition condition, int timeoutMilliseconds = lastGuardMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
     while (!condition() && juce::Time::getMillisecondCounter() < end)
@@ -117,7 +122,7 @@ inline juce::Image loadPng(const juce::File& file)
 // it. True when done() held while the program was still running.
 template <typename Condition>
 bool runStandaloneUntil(const juce::File& home, const juce::StringArray& variables, Condition done,
-                        int timeoutMilliseconds = 60000)
+                        int timeoutMilliseconds = lastGuardMilliseconds)
 {
     auto environment = test_environment::userFolderVariables(home);
     environment.addArray(variables);

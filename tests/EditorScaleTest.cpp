@@ -16,11 +16,12 @@ namespace
 // The open popup menu drawn in the editor's look and feel, if any.
 juce::Component* findMenuWindow(TamberloEditor& editor)
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
-                                               &c->getLookAndFeel() == &editor.lookAndFeel)
-            return c;
+    // The open menu is the modal window on the desktop (on Windows its drop shadows are desktop
+    // windows in the same look and feel too).
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal != nullptr && modal->isOnDesktop() && modal->isVisible() && modal != editor.getTopLevelComponent() &&
+        &modal->getLookAndFeel() == &editor.lookAndFeel)
+        return modal;
     return nullptr;
 }
 
@@ -33,6 +34,9 @@ struct EditorWindow : juce::Component
         setSize(editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
         addToDesktop(0);
         setVisible(true);
+        // The active window, as one the user clicks in: on Windows a menu of a process whose
+        // window is not in front closes at once.
+        toFront(true);
     }
     ~EditorWindow() override
     {

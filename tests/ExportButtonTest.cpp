@@ -277,17 +277,19 @@ TEST_F(ExportButtonTest, FailedCopyLeavesTheExistingFileAsItWas)
     EXPECT_FALSE(button.exportToFile(target));
     ASSERT_TRUE(inUse != nullptr && inUse->isOpen());
     inUse.reset();
+    // Wine's own replace call leaves empty files of its own ("rf*.tmp") when it fails.
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "Vellmor*").size(), 1) << "a copy was left";
 #else
     std::unique_ptr<ScopedFileSizeLimit> diskFull;
     button.afterRender = [&diskFull] { diskFull = std::make_unique<ScopedFileSizeLimit>(4096); };
     EXPECT_FALSE(button.exportToFile(target));
     diskFull.reset();
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1)
+        << "a partial copy was left";
 #endif
 
     EXPECT_EQ(button.renders, 1);
     EXPECT_EQ(target.loadFileAsString(), old);
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1)
-        << "a partial copy was left";
 }
 
 TEST_F(ExportButtonTest, FolderChosenAsTargetStaysAFolder)

@@ -79,10 +79,11 @@ public:
     // Leaves PATH without any xdg-open.
     void remove() { bin.getChildFile("xdg-open").deleteFile(); }
 
-    // What the stand-in was started with, once it has run (empty when it did not within 2 s).
+    // What the stand-in was started with, once it has run (empty when it did not within a
+    // generous guard of three minutes).
     juce::String waitForRecord() const
     {
-        for (int i = 0; i < 200 && !record.existsAsFile(); ++i)
+        for (int i = 0; i < 18000 && !record.existsAsFile(); ++i)
             juce::Thread::sleep(10);
         return record.loadFileAsString();
     }

@@ -178,27 +178,47 @@ TEST(WavExport, HoldsTheRenderUnclippedInFloatOnlyWhenItExceedsFullScale)
 }
 
 // The number in the name repeats every 100 seconds: a file already there must be replaced by the
-// new recording, never appended to. Stale files cover the names of the next five seconds; on a
-// machine too busy to export within them, the round is repeated with fresh stale files.
+// new recording, never appended to. Stale files hold the names of a stretch of time just ahead,
+// far enough ahead for this machine to write them all first (under Wine writing a file takes
+// hundreds of times longer than on Linux); a round whose export falls outside the stretch is
+// repeated with fresh stale files.
 TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
 {
     const auto temp = scratchFolder("export-replace");
     ScopedTempDir useTemp(temp);
     const auto folder = temp.getChildFile("Vellmor");
     TamberloProcessor processor;
+    const auto writeStale = [&](juce::int64 ms)
+    {
+        folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
+            .replaceWithText("stale bytes of an older export that must not survive");
+    };
+    constexpr juce::int64 stretch = 1000;
 
     for (int round = 0; round < 5; ++round)
     {
         folder.deleteRecursively();
         folder.createDirectory();
-        const auto now = juce::Time::currentTimeMillis();
-        for (juce::int64 ms = now; ms < now + 5000; ++ms)
-            folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
-                .replaceWithText("stale bytes of an older export that must not survive");
 
+        // How long a stale file takes here, from a few with names of 50 seconds ago (never used).
+        constexpr int probes = 20;
+        const auto probeStart = juce::Time::getMillisecondCounterHiRes();
+        const auto past = juce::Time::currentTimeMillis() - 50000;
+        for (int i = 0; i < probes; ++i)
+            writeStale(past + i);
+        const auto perFile = (juce::Time::getMillisecondCounterHiRes() - probeStart) / probes;
+
+        const auto from = juce::Time::currentTimeMillis() + (juce::int64) (perFile * (double) stretch * 2.0) + 100;
+        for (auto ms = from; ms < from + stretch; ++ms)
+            writeStale(ms);
+        while (juce::Time::currentTimeMillis() < from)
+            juce::Thread::sleep(1);
+
+        const auto before = juce::Time::currentTimeMillis();
         const auto file = processor.exportWavToTemp(1.0f);
+        const auto after = juce::Time::currentTimeMillis();
         ASSERT_TRUE(file.existsAsFile());
-        if (juce::Time::currentTimeMillis() >= now + 5000)
+        if (before < from || after >= from + stretch)
             continue;
 
         auto reader = openWav(file);
@@ -207,7 +227,7 @@ TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
         EXPECT_FALSE(file.loadFileAsString().contains("stale bytes"));
         return;
     }
-    FAIL() << "no export finished within the five seconds its stale files cover";
+    FAIL() << "no export finished within the stretch of time its stale files cover";
 }
 
 TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)

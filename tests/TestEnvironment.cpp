@@ -69,20 +69,20 @@ juce::StringArray userFolderVariables(const juce::File& home)
 {
     const auto path = [&](const char* child) { return home.getChildFile(child).getFullPathName(); };
 #if JUCE_WINDOWS
-    return { "USERPROFILE=" + home.getFullPathName(), "HOME=" + home.getFullPathName(),
-             "APPDATA=" + path("AppData/Roaming"), "LOCALAPPDATA=" + path("AppData/Local") };
+    return {"USERPROFILE=" + home.getFullPathName(), "HOME=" + home.getFullPathName(),
+            "APPDATA=" + path("AppData/Roaming"), "LOCALAPPDATA=" + path("AppData/Local")};
 #else
-    return { "HOME=" + home.getFullPathName(), "XDG_CONFIG_HOME=" + path(".config"),
-             "XDG_DATA_HOME=" + path(".local/share"), "XDG_CACHE_HOME=" + path(".cache") };
+    return {"HOME=" + home.getFullPathName(), "XDG_CONFIG_HOME=" + path(".config"),
+            "XDG_DATA_HOME=" + path(".local/share"), "XDG_CACHE_HOME=" + path(".cache")};
 #endif
 }
 
 juce::StringArray temporaryFolderVariables(const juce::File& folder)
 {
 #if JUCE_WINDOWS
-    return { "TEMP=" + folder.getFullPathName(), "TMP=" + folder.getFullPathName() };
+    return {"TEMP=" + folder.getFullPathName(), "TMP=" + folder.getFullPathName()};
 #else
-    return { "TMPDIR=" + folder.getFullPathName() };
+    return {"TMPDIR=" + folder.getFullPathName()};
 #endif
 }
 
@@ -133,9 +133,9 @@ bool startProgram(juce::ChildProcess& child, const juce::File& program, const ju
 #if JUCE_WINDOWS
     // A child takes a copy of this process's environment when it starts.
     const ScopedVariables scoped(variables);
-    return child.start(juce::StringArray { program.getFullPathName() }, 0);
+    return child.start(juce::StringArray{program.getFullPathName()}, 0);
 #else
-    juce::StringArray command { "env" };
+    juce::StringArray command{"env"};
     command.addArray(variables);
     command.add(program.getFullPathName());
     return child.start(command, 0);

@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 // On Windows the framework asks the shell for the user's folders, and the shell takes them from
 // the user's profile, whatever the environment says. Under Wine every test process is started with
 // a scratch profile of its own (cmake/wine-run.sh); anywhere else the tests would touch a real
-// user's folders, so the program refuses to run. The variables that name the folders are pointed
-// at the same profile, and the temporary folder into it.
+// user's folders, so the program refuses to run. The profile gets the folders every Windows profile
+// has (the shell answers nothing for one that is missing), the variables that name the folders
+// point at the same profile, and the temporary folder is made inside it.
 fs::path makeScratchHome(const char*)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
@@ -35,7 +36,8 @@ fs::path makeScratchHome(const char*)
                      home.getFullPathName().toRawUTF8());
         std::exit(2);
     }
-    home.getChildFile("tmp").createDirectory();
+    for (const char* folder : { "Documents", "Desktop", "AppData/Roaming", "AppData/Local", "tmp" })
+        home.getChildFile(folder).createDirectory();
     test_environment::setVariables(test_environment::userFolderVariables(home));
     test_environment::setVariables(test_environment::temporaryFolderVariables(home.getChildFile("tmp")));
     return fs::path(home.getFullPathName().toWideCharPointer());

@@ -10,7 +10,9 @@ bool TamberloProcessor::savePreset(const juce::String& name)
     if (cleanName.isEmpty())
         return false;
     const auto file = presetFileIn(getUserPresetFolder(), cleanName);
-    if (file == juce::File())
+    // A folder where the file would go is the user's and stays: some platforms' replace calls
+    // (Wine's) move it aside instead of refusing.
+    if (file == juce::File() || file.isDirectory())
         return false;
 
     const juce::ScopedLock lock(stateTreeLock);
