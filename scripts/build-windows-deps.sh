@@ -6,10 +6,8 @@
 # version is kept, so a rebuild repeats nothing.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-windows}"
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
+# shellcheck source=windows-build-folder.sh
+source "$(dirname "$0")/windows-build-folder.sh"
 deps="$build/deps"
 prefix="$deps/prefix"
 toolchain="$root/cmake/x86_64-w64-mingw32.cmake"

@@ -7,11 +7,8 @@
 # Everything is linked statically: the programs need only Windows' own DLLs.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-windows}"
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
-shift || true
+# shellcheck source=windows-build-folder.sh
+source "$(dirname "$0")/windows-build-folder.sh"
 
 "$root/scripts/setup.sh" windows
 "$root/scripts/build-windows-deps.sh" "$build"

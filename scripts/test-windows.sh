@@ -7,11 +7,8 @@
 # window as on Windows (on a bare X server without a window manager none does).
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-windows}"
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
-shift || true
+# shellcheck source=windows-build-folder.sh
+source "$(dirname "$0")/windows-build-folder.sh"
 jobs="${VELLMOR_JOBS:-$(nproc)}"
 
 export WINEPREFIX="$build/wineprefix"
