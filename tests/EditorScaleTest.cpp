@@ -155,6 +155,28 @@ TEST_F(EditorScale, ChoosingASizeAppliesAndStoresItTwice)
     EXPECT_FALSE(other.parameters.state.hasProperty(StateIDs::guiScale));
 }
 
+// The host's display scale multiplies the user's; each keeps its value when the other changes.
+TEST_F(EditorScale, HostDisplayScaleMultipliesTheUsersChoice)
+{
+    TamberloProcessor processor;
+    processor.setStateProperty(StateIDs::guiScale, 1.25);
+    TamberloEditor editor(processor);
+
+    editor.setScaleFactor(2.0f);
+    EXPECT_EQ(editor.guiScale, 1.25f);
+    EXPECT_EQ(editor.scaleButton.getButtonText(), "125%");
+    EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(2.5f));
+
+    editor.onScaleChosen(75);
+    EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(1.5f));
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 0.75);
+    EXPECT_EQ(readSettingsScale(settings()), 0.75) << "the display's scale is not the user's choice";
+
+    editor.setScaleFactor(1.0f);
+    expectShownAt(editor, 0.75f);
+    EXPECT_EQ(editor.getWidth(), 980);
+}
+
 // A preset load keeps the scale; a host restore changes only the next window.
 TEST_F(EditorScale, PresetsAndRestoredStatesLeaveTheOpenWindowAlone)
 {

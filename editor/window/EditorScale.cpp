@@ -6,6 +6,8 @@
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
 
+#include <cmath>
+
 juce::File TamberloEditor::getSettingsFile()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
@@ -22,7 +24,7 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
 {
     guiScale = scale;
     // The framework magnifies the drawing; layout and painting keep the logical size.
-    setScaleFactor(scale);
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * scale);
     setSize(editorWidth, editorHeight);
     scaleButton.setButtonText(scaleCaption(scale));
     // The framework's own repaint came before the window around the editor grew, so it reached
@@ -35,6 +37,13 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
         processor.setStateProperty(StateIDs::guiScale, (double) scale);
     // A settings file that cannot be written leaves the choice to this window and its state.
     storeSettingsScale(getSettingsFile(), scale);
+}
+
+void TamberloEditor::setScaleFactor(float newHostScale)
+{
+    // A host that reports a new display keeps the user's choice.
+    hostScale = newHostScale > 0.0f && std::isfinite(newHostScale) ? newHostScale : 1.0f;
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * guiScale);
 }
 
 void TamberloEditor::onScaleClicked()

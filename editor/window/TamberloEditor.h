@@ -76,6 +76,9 @@ public:
 
     //==== Interface scale and settings file (EditorScale.cpp) =========================================
     void applyGuiScale(float scale, bool persist);
+    // The host's display scale, which the VST3 wrapper passes at creation and on every change of
+    // display: the framework draws at the host's scale times guiScale.
+    void setScaleFactor(float newHostScale) override;
     static juce::File getSettingsFile();
     void onScaleClicked();
     void onScaleChosen(int result);
@@ -173,6 +176,7 @@ public:
 
     juce::TextButton scaleButton { "100%" };
     float guiScale = 1.0f;
+    float hostScale = 1.0f;
     juce::AudioBuffer<float> previewBuffer;
     int lastStateVersion = -1;
     int hookTicks = 0;
