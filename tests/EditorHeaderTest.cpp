@@ -85,11 +85,27 @@ TEST_F(EditorHeader, ATabShowsItsCurveMarksOnlyItselfAndRendersAPreview)
     EXPECT_GT(editor->previewBuffer.getNumSamples(), 0);
 }
 
-TEST_F(EditorHeader, LengthLabelShowsWholeMilliseconds)
+// The nearest whole millisecond: a length stored as 450 comes back from its normalised value a
+// hair below, and must not read 449.
+TEST_F(EditorHeader, LengthLabelShowsTheNearestWholeMillisecond)
 {
     EXPECT_EQ(editor->lengthValueLabel.getText(), "600 ms");
-    editor->lengthSlider.setValue(75.8, juce::sendNotificationSync);
-    EXPECT_EQ(editor->lengthValueLabel.getText(), "75 ms");
+    for (const float stored : {450.0f, 50.0f, 3000.0f, 333.0f, 1234.0f, 2999.0f})
+    {
+        processor.setParameterValue(ParamIDs::length, stored);
+        EXPECT_EQ(editor->lengthValueLabel.getText(), juce::String((int) stored) + " ms");
+    }
+
+    struct Case
+    {
+        double sliderValue;
+        const char* shown;
+    };
+    for (const auto& c : {Case{75.8, "76 ms"}, Case{75.4, "75 ms"}, Case{449.9999, "450 ms"}})
+    {
+        editor->lengthSlider.setValue(c.sliderValue, juce::sendNotificationSync);
+        EXPECT_EQ(editor->lengthValueLabel.getText(), c.shown) << c.sliderValue;
+    }
 }
 
 TEST_F(EditorHeader, TypedRootSetsThePitchOffsetForThatNote)

@@ -23,7 +23,9 @@ void TamberloEditor::onTabClicked(int curveIndex)
 
 void TamberloEditor::onLengthChanged()
 {
-    lengthValueLabel.setText(juce::String((int) lengthSlider.getValue()) + " ms", juce::dontSendNotification);
+    // Rounded: a stored length comes back from its normalised value a hair off, often below.
+    lengthValueLabel.setText(juce::String(juce::roundToInt(lengthSlider.getValue())) + " ms",
+                             juce::dontSendNotification);
 }
 
 bool TamberloEditor::keyPressed(const juce::KeyPress& key)
