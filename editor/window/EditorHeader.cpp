@@ -30,6 +30,11 @@ void TamberloEditor::onLengthChanged()
 
 bool TamberloEditor::keyPressed(const juce::KeyPress& key)
 {
+    // The curve keys work wherever in the window the focus is; with the focus in the curve
+    // editor, it has already passed on this key.
+    if (!envelopeEditor.hasKeyboardFocus(true) && envelopeEditor.keyPressed(key))
+        return true;
+
     const auto modifiers = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::spaceKey && !modifiers.isShiftDown() &&
         !modifiers.isCommandDown() && !modifiers.isAltDown())
@@ -38,6 +43,30 @@ bool TamberloEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void TamberloEditor::keepKeyboardAcrossMenus()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    // Menus, dialogs and the save panel are modal while they are open; the window keeps the
+    // keyboard until the user clicks into one.
+    const bool menuOpen = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    const bool focused = peer->isFocused();
+    if (menuOpen)
+    {
+        hadKeyboardBeforeMenu = hadKeyboardBeforeMenu || focused;
+    }
+    else
+    {
+        // Not when the user has gone on to another application meanwhile.
+        if (menuWasOpen && hadKeyboardBeforeMenu && !focused && juce::Process::isForegroundProcess() &&
+            isShowing())
+            grabKeyboardFocus();
+        hadKeyboardBeforeMenu = focused;
+    }
+    menuWasOpen = menuOpen;
 }
 
 void TamberloEditor::onInitClicked()

@@ -205,6 +205,12 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     scaleButton.onClick = [this] { onScaleClicked(); };
     addAndMakeVisible(scaleButton);
 
+    // A click on a button or a box leaves the keyboard with the window, so the curve keys and
+    // the space key keep working (a focused button would also take Return as a click).
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::ComboBox*>(child) != nullptr)
+            child->setWantsKeyboardFocus(false);
+
     const float initialScale = readInitialGuiScale();
     selectCurveTab(pitchCurve);
     applyGuiScale(juce::jlimit(0.5f, 1.5f, initialScale), false);

@@ -47,6 +47,9 @@ public:
     void onLengthChanged();
     void onRootTextEntered();
     void onSnapCentsClicked();
+    // Called every tick: a popup menu that the user clicks takes the window system's keyboard
+    // focus, which need not come back when it closes; the window then takes it back.
+    void keepKeyboardAcrossMenus();
 
     //==== Import by button and by drop (EditorImport.cpp) =============================================
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -180,6 +183,8 @@ public:
     juce::AudioBuffer<float> previewBuffer;
     int lastStateVersion = -1;
     int hookTicks = 0;
+    bool menuWasOpen = false;
+    bool hadKeyboardBeforeMenu = false;
     juce::StringArray listenedParameterIds;
     juce::Array<ParamKnob*> knobs;
 
