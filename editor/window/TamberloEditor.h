@@ -87,6 +87,8 @@ public:
     void onScaleChosen(int result);
     // The scale an editor opens at: the state's "guiScale", else the settings file's, else 1.
     float readInitialGuiScale() const;
+    // After a change of size: a window of the editor's own is moved back inside its display's work area.
+    void keepWindowInsideWorkArea();
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
