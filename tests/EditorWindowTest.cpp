@@ -3,6 +3,7 @@
 // without one.
 
 #include "tests/EditorFixtures.h"
+#include "tests/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,54 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
 
     juce::Desktop::setMousePosition({ 5, 5 });
     pumpMessages(200);
+}
+
+// A kick dragged out of EXPORT by a real pointer and let go over its own window changes nothing
+// there; another Vellmor window takes it. (Within one program the window system hands the pointer
+// to the other window during the drag, so that one is given the file as a drop directly.)
+TEST(EditorWindow, DragFromExportIsNoDropOnItsOwnWindowButIsOnAnother)
+{
+    RealInput hands;
+    if (!hasDisplay() || !hands.isAvailable())
+        GTEST_SKIP() << "needs a display (xvfb-run) with real input (XTEST)";
+
+    TamberloProcessor source, other;
+    source.prepareToPlay(44100.0, 512);
+    OpenEditor sourceEditor(source), otherEditor(other);
+    otherEditor->setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
+    HostWindow window(*sourceEditor);
+    pumpMessages(200);
+
+    const auto clickBefore = source.getClickName();
+    const auto curvesBefore = source.getEnvelopes();
+    const auto from = sourceEditor->exportButton.getScreenBounds().getCentre();
+    const auto overItsCurves = window.localPointToGlobal(juce::Point<int>(300, 300));
+    hands.moveTo(from);
+    pumpMessages(50);
+    hands.pressButton();
+    pumpMessages(50);
+    for (int step = 1; step <= 12; ++step)
+    {
+        hands.moveTo(from + (overItsCurves - from) * step / 12);
+        pumpMessages(40);
+    }
+
+    const auto dragged = ExportButton::getFilesBeingDragged();
+    ASSERT_EQ(dragged.size(), 1) << "no drag started";
+    EXPECT_FALSE(sourceEditor->isInterestedInFileDrag(dragged));
+    EXPECT_TRUE(otherEditor->isInterestedInFileDrag(dragged));
+
+    hands.releaseButton();
+    // The drop crosses the window system, and the drag ends when the drop is done.
+    EXPECT_TRUE(pumpUntil([] { return ExportButton::getFilesBeingDragged().isEmpty(); }, 5000));
+    pumpMessages(200);
+    EXPECT_TRUE(source.undoStack.isEmpty());
+    EXPECT_EQ(source.getClickName(), clickBefore);
+    EXPECT_EQ(source.getEnvelopes(), curvesBefore);
+
+    otherEditor->filesDropped(dragged, 300, 300);
+    EXPECT_EQ(other.undoStack.size(), 1);
+    EXPECT_EQ(other.getClickName(), juce::File(dragged[0]).getFileNameWithoutExtension() + " (top)");
 }
 
 // The built program, started the way a user starts it, shows the window and writes its screenshot.

@@ -23,6 +23,8 @@ public:
     juce::Array<juce::File> draggedFiles;
     int dialogsShown = 0;
     std::function<void()> afterRender;
+    bool dragStarts = true; // whether the platform takes the drag
+    using ExportButton::dragOutEnded;
 
 protected:
     juce::File renderKickToTemp() override
@@ -33,7 +35,11 @@ protected:
             afterRender();
         return file;
     }
-    void dragFileOut(const juce::File& file) override { draggedFiles.add(file); }
+    bool dragFileOut(const juce::File& file) override
+    {
+        draggedFiles.add(file);
+        return dragStarts;
+    }
     void launchSaveChooser(juce::FileChooser&) override { ++dialogsShown; }
 };
 
@@ -180,6 +186,51 @@ TEST_F(ExportButtonTest, DragsTheRenderedWavOncePerPress)
     press(button, from, {{60.0f, 13.0f}});
     EXPECT_EQ(button.renders, 2);
     EXPECT_EQ(button.draggedFiles.size(), 2);
+}
+
+// A drag marks its file, for this button and for the whole program, until the drag ends; a drag
+// that could not start marks nothing.
+TEST_F(ExportButtonTest, MarksTheFileOfItsDragUntilTheDragEnds)
+{
+    const juce::Point<float> from{40.0f, 13.0f};
+    press(button, from, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 1);
+    const auto first = button.draggedFiles[0];
+    const juce::StringArray dropped{"/elsewhere/kick.wav", first.getFullPathName()};
+    EXPECT_TRUE(button.isDraggingOut(dropped));
+    EXPECT_TRUE(button.isDraggingOut({first.getFullPathName()}));
+    EXPECT_FALSE(button.isDraggingOut({"/elsewhere/kick.wav"}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().contains(first.getFullPathName()));
+
+    // Another window's button drags nothing: it may take the file.
+    RecordingExportButton otherWindows(processor);
+    EXPECT_FALSE(otherWindows.isDraggingOut(dropped));
+
+    // A second drag before the first one's end was reported: a late end of the first leaves it.
+    juce::Thread::sleep(2); // a new name for the new render
+    press(button, from, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 2);
+    const auto second = button.draggedFiles[1];
+    ASSERT_NE(second, first);
+    EXPECT_FALSE(button.isDraggingOut({first.getFullPathName()}));
+    button.dragOutEnded(first);
+    EXPECT_TRUE(button.isDraggingOut({second.getFullPathName()}));
+    button.dragOutEnded(second);
+    EXPECT_FALSE(button.isDraggingOut({second.getFullPathName()}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty());
+
+    button.dragStarts = false;
+    press(button, from, {{60.0f, 13.0f}});
+    EXPECT_FALSE(button.isDraggingOut({button.draggedFiles.getLast().getFullPathName()}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty());
+
+    {
+        RecordingExportButton closing(processor);
+        closing.setBounds(0, 0, 90, 26);
+        press(closing, from, {{60.0f, 13.0f}});
+        EXPECT_EQ(ExportButton::getFilesBeingDragged().size(), 1);
+    }
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty()) << "a closed window's drag is over";
 }
 
 // No temporary file: nothing to drag, no second attempt, and the press still counts as a drag.

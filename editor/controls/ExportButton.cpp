@@ -6,7 +6,14 @@
 namespace
 {
 constexpr float exportVelocity = 1.0f;
+
+// The files of the drags now under way from any window of this program (message thread).
+juce::StringArray& dragsUnderWay()
+{
+    static juce::StringArray files;
+    return files;
 }
+} // namespace
 
 const juce::String ExportButton::saveDialogTitle{"Export kick as WAV"};
 const juce::String ExportButton::saveDialogPattern{"*.wav"};
@@ -16,7 +23,10 @@ ExportButton::ExportButton(TamberloProcessor& p) : juce::TextButton("EXPORT"), p
     setTooltip("Click: save as WAV.  Drag: drop straight into your DAW.");
 }
 
-ExportButton::~ExportButton() = default;
+ExportButton::~ExportButton()
+{
+    dragOutEnded(fileBeingDragged);
+}
 
 juce::File ExportButton::getDefaultExportFile()
 {
@@ -31,8 +41,33 @@ void ExportButton::mouseDrag(const juce::MouseEvent& e)
     // Set before rendering, so a failed render is not tried again during the same press.
     dragStarted = true;
     const auto file = renderKickToTemp();
-    if (file != juce::File())
-        dragFileOut(file);
+    if (file == juce::File())
+        return;
+    // Marked before the platform takes over: a drop on this window may arrive while it still runs.
+    dragOutEnded(fileBeingDragged);
+    fileBeingDragged = file;
+    dragsUnderWay().add(file.getFullPathName());
+    if (!dragFileOut(file))
+        dragOutEnded(file);
+}
+
+// The end of an earlier drag, reported late, leaves a newer one marked.
+void ExportButton::dragOutEnded(const juce::File& file)
+{
+    if (fileBeingDragged == juce::File() || file != fileBeingDragged)
+        return;
+    dragsUnderWay().removeString(fileBeingDragged.getFullPathName());
+    fileBeingDragged = juce::File();
+}
+
+bool ExportButton::isDraggingOut(const juce::StringArray& files) const
+{
+    return fileBeingDragged != juce::File() && files.contains(fileBeingDragged.getFullPathName());
+}
+
+juce::StringArray ExportButton::getFilesBeingDragged()
+{
+    return dragsUnderWay();
 }
 
 void ExportButton::mouseUp(const juce::MouseEvent& e)
@@ -76,12 +111,18 @@ juce::File ExportButton::renderKickToTemp()
     return file.getFullPathName().isNotEmpty() && file.existsAsFile() ? file : juce::File();
 }
 
-void ExportButton::dragFileOut(const juce::File& file)
+bool ExportButton::dragFileOut(const juce::File& file)
 {
     // The drop target gets a copy; the temporary file stays where it is.
-    if (juce::DragAndDropContainer::findParentDragContainerFor(this) != nullptr)
-        juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, this,
-                                                                   [] {});
+    if (juce::DragAndDropContainer::findParentDragContainerFor(this) == nullptr)
+        return false;
+    juce::Component::SafePointer<ExportButton> button(this);
+    return juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, this,
+                                                                      [button, file]
+                                                                      {
+                                                                          if (button != nullptr)
+                                                                              button->dragOutEnded(file);
+                                                                      });
 }
 
 void ExportButton::launchSaveChooser(juce::FileChooser& chooser)

@@ -40,17 +40,26 @@ public:
 
     const juce::FileChooser* getSaveChooser() const { return saveChooser.get(); }
 
+    // True while a drag out of this button carries one of these files: the window that started
+    // the drag must not take it back as a drop (another window may).
+    bool isDraggingOut(const juce::StringArray& files) const;
+    // The files that drags out of every window of this program carry now.
+    static juce::StringArray getFilesBeingDragged();
+
 protected:
     // The kick rendered into a temporary WAV file, or an empty file when none was written.
     virtual juce::File renderKickToTemp();
-    // Hands the file to the platform's drag and drop; needs a window on a display.
-    virtual void dragFileOut(const juce::File& file);
+    // Hands the file to the platform's drag and drop, which needs a window on a display; false
+    // when no drag started. A drag that started ends with dragOutEnded(file).
+    virtual bool dragFileOut(const juce::File& file);
+    void dragOutEnded(const juce::File& file);
     // Shows the save dialog; it calls onExportFileChosen when it closes.
     virtual void launchSaveChooser(juce::FileChooser& chooser);
 
 private:
     TamberloProcessor& processor;
     bool dragStarted = false;
+    juce::File fileBeingDragged;
     std::unique_ptr<juce::FileChooser> saveChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ExportButton)
