@@ -313,3 +313,51 @@ TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
     }
     getUserPresetFolder().getChildFile("Keys test.tbpreset").deleteFile();
 }
+
+// In a window of its own (the standalone program's), which takes the keyboard itself whenever the
+// window system hands it back, the editor's keys work from the start and after the window had it.
+TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    RealInput hands;
+
+    juce::Component content;
+    content.setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
+    content.addAndMakeVisible(*editor);
+    juce::DocumentWindow window("Vellmor", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned(&content, true);
+    window.setTopLeftPosition(40, 40);
+    window.addToDesktop();
+    window.setVisible(true);
+    window.toFront(true);
+
+    ASSERT_TRUE(window.getWantsKeyboardFocus()) << "the window takes the keyboard itself";
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+
+    window.grabKeyboardFocus();
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+
+    if (hands.isAvailable())
+    {
+        EnvelopeSet threePoints;
+        threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
+        processor.setEnvelopes(threePoints);
+        editor->selectCurveTab(pitchCurve);
+        hands.moveTo(window.getScreenBounds().getCentre());
+        // A window just put on the display may miss a key stroked at once; a user's first key
+        // comes later. Space is stroked until the window has it.
+        const int notes = processor.getNumWaitingPreviewNotes();
+        const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
+        for (int attempt = 0; attempt < 10 && !noteQueued(); ++attempt)
+        {
+            hands.stroke("space");
+            pumpUntil(noteQueued, 300);
+        }
+        EXPECT_TRUE(noteQueued());
+        hands.stroke("a", {"Control_L"});
+        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }, 3000));
+    }
+    content.removeAllChildren();
+    window.clearContentComponent();
+}

@@ -248,6 +248,56 @@ TEST(EditorWindow, DragFromExportIsNoDropOnItsOwnWindowButIsOnAnother)
     EXPECT_EQ(other.getClickName(), juce::File(dragged[0]).getFileNameWithoutExtension() + " (top)");
 }
 
+// An export that could not be written is told in the window, in its look: the file and why, until
+// the user closes the alert.
+TEST(EditorWindow, FailedExportIsToldInAnAlertInsideTheWindow)
+{
+    RealInput hands;
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    HostWindow window(*editor);
+    pumpMessages(100);
+
+    const auto target =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("No such folder/Kick.wav");
+    editor->exportButton.exportChosenFile(target);
+
+    auto* alert = editor->exportAlert.get();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getParentComponent(), editor.editor.get());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->isCurrentlyModal());
+    EXPECT_TRUE(editor->getLocalBounds().contains(alert->getBounds()));
+    const auto* text = dynamic_cast<juce::Label*>(alert->getChildComponent(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->getText().contains(target.getFullPathName())) << text->getText();
+    EXPECT_TRUE(text->getText().contains("does not exist")) << text->getText();
+    EXPECT_TRUE(text->getText().startsWith("Export failed")) << text->getText();
+
+    // Drawn on the panel colour, with the window's own button face.
+    const auto image = snapshot(*alert);
+    EXPECT_EQ(argbAt(image, alert->getWidth() / 2, 6), Palette::panelColour);
+    auto* ok = dynamic_cast<juce::TextButton*>(alert->getChildComponent(alert->getNumChildComponents() - 1));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getButtonText(), "OK");
+    EXPECT_EQ(&ok->getLookAndFeel(), &editor->lookAndFeel);
+    const auto face = snapshot(*ok);
+    EXPECT_EQ(argbAt(face, 4, ok->getHeight() / 2), Palette::outlineColour) << "a face that stands out";
+
+    // Closed by its button, clicked as a user clicks it when the display takes real input.
+    if (hands.isAvailable())
+        hands.click(ok->getScreenBounds().getCentre());
+    else
+        ok->triggerClick();
+    EXPECT_TRUE(pumpUntil([&] { return editor->exportAlert == nullptr; }));
+    EXPECT_FALSE(target.exists());
+    // The window has its keys again.
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 2000));
+}
+
 // The built program, started the way a user starts it, shows the window and writes its screenshot.
 TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
 {

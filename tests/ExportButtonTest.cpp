@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using testing_helpers::ScopedTempDir;
 
@@ -255,11 +256,23 @@ TEST_F(ExportButtonTest, ClickReleasedOutsideOpensNothing)
     EXPECT_EQ(button.getSaveChooser(), nullptr);
 }
 
-TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavOnTheDesktopAndWarnsBeforeOverwriting)
+// The dialog proposes a folder that exists, so its proposal can be written: the desktop, or the
+// home folder where there is no desktop.
+TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavInAFolderThatExistsAndWarnsBeforeOverwriting)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1);
-    EXPECT_EQ(ExportButton::getDefaultExportFile(), home.getChildFile("Desktop/Vellmor.wav"));
+    const auto desktop = home.getChildFile("Desktop");
+    ASSERT_EQ(juce::File::getSpecialLocation(juce::File::userDesktopDirectory), desktop);
+    const bool hadDesktop = desktop.isDirectory();
+
+    desktop.deleteRecursively();
+    EXPECT_EQ(ExportButton::getDefaultExportFile(), home.getChildFile("Vellmor.wav"));
+    ASSERT_TRUE(desktop.createDirectory());
+    EXPECT_EQ(ExportButton::getDefaultExportFile(), desktop.getChildFile("Vellmor.wav"));
+    if (!hadDesktop)
+        desktop.deleteRecursively();
+
     EXPECT_EQ(ExportButton::saveDialogTitle, "Export kick as WAV");
     EXPECT_EQ(ExportButton::saveDialogPattern, "*.wav");
     EXPECT_EQ(ExportButton::saveDialogFlags, 134);
@@ -269,6 +282,70 @@ TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavOnTheDesktopAndWarnsBeforeOve
     const auto* first = button.getSaveChooser();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(button.renders, 0) << "a click renders only when the dialog closes";
+}
+
+// A chosen file that cannot be written is reported with the file and the reason, never as if it
+// had been written; a written one reports nothing.
+TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
+{
+    juce::Array<juce::File> reportedFiles;
+    juce::StringArray reasons;
+    button.onExportFailed = [&](const juce::File& file, const juce::String& reason)
+    {
+        reportedFiles.add(file);
+        reasons.add(reason);
+    };
+
+    const auto readOnly = folder.getChildFile("read-only");
+    readOnly.createDirectory();
+    const auto blocker = folder.getChildFile("not-a-folder");
+    blocker.replaceWithText("a file where the temporary folder should be");
+    std::unique_ptr<ScopedFileSizeLimit> diskFull;
+    std::unique_ptr<ScopedTempDir> noTemp;
+
+    struct Case
+    {
+        const char* name;
+        juce::File target;
+        const char* reasonHolds;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", folder.getChildFile("Gone/Vellmor.wav"), "does not exist", [] {}},
+        {"a folder in the way", folder.getChildFile("Kicks.wav"), "folder of that name",
+         [&] { folder.getChildFile("Kicks.wav").createDirectory(); }},
+        {"a full disk", folder.getChildFile("Full.wav"), "disk may be full",
+         [&] { button.afterRender = [&] { diskFull = std::make_unique<ScopedFileSizeLimit>(4096); }; }},
+        {"no render", folder.getChildFile("Unrendered.wav"), "could not be rendered",
+         [&] { noTemp = std::make_unique<ScopedTempDir>(blocker); }},
+        {"a folder that cannot be written", readOnly.getChildFile("Vellmor.wav"), "cannot be written",
+         [&] { readOnly.setReadOnly(true); }},
+    };
+    for (const auto& c : cases)
+    {
+        if (juce::String(c.name) == "a folder that cannot be written" && geteuid() == 0)
+            continue; // the superuser writes into any folder
+        reportedFiles.clear();
+        reasons.clear();
+        c.prepare();
+        button.exportChosenFile(c.target);
+        diskFull.reset();
+        noTemp.reset();
+        button.afterRender = nullptr;
+
+        ASSERT_EQ(reportedFiles.size(), 1) << c.name;
+        EXPECT_EQ(reportedFiles[0], c.target) << c.name;
+        EXPECT_TRUE(reasons[0].contains(c.reasonHolds)) << c.name << ": " << reasons[0];
+        EXPECT_FALSE(c.target.existsAsFile()) << c.name;
+    }
+    readOnly.setReadOnly(false);
+
+    reportedFiles.clear();
+    button.exportChosenFile(folder.getChildFile("Written.wav"));
+    EXPECT_TRUE(reportedFiles.isEmpty());
+    EXPECT_TRUE(folder.getChildFile("Written.wav").existsAsFile());
+    button.exportChosenFile({});
+    EXPECT_TRUE(reportedFiles.isEmpty()) << "a cancelled dialog is no failure";
 }
 
 // A cancelled dialog has no result: nothing is rendered or written.

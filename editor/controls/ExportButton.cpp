@@ -30,7 +30,11 @@ ExportButton::~ExportButton()
 
 juce::File ExportButton::getDefaultExportFile()
 {
-    return juce::File::getSpecialLocation(juce::File::userDesktopDirectory).getChildFile("Vellmor.wav");
+    // A dialog proposing a folder that does not exist would write nothing.
+    auto folder = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return folder.getChildFile("Vellmor.wav");
 }
 
 void ExportButton::mouseDrag(const juce::MouseEvent& e)
@@ -94,15 +98,25 @@ void ExportButton::mouseUp(const juce::MouseEvent& e)
 
 void ExportButton::onExportFileChosen(const juce::FileChooser& chooser)
 {
-    exportToFile(chooser.getResult());
+    exportChosenFile(chooser.getResult());
 }
 
-bool ExportButton::exportToFile(const juce::File& target)
+void ExportButton::exportChosenFile(const juce::File& target)
 {
     if (target == juce::File())
-        return false;
+        return;
+    if (const auto written = exportToFile(target); written.failed() && onExportFailed)
+        onExportFailed(target, written.getErrorMessage());
+}
+
+juce::Result ExportButton::exportToFile(const juce::File& target)
+{
+    if (target == juce::File())
+        return juce::Result::fail("No file was chosen.");
     const auto rendered = renderKickToTemp();
-    return rendered != juce::File() && copyFileReplacingTarget(rendered, target);
+    if (rendered == juce::File())
+        return juce::Result::fail("The kick could not be rendered into the temporary folder.");
+    return copyFileReplacingTarget(rendered, target);
 }
 
 juce::File ExportButton::renderKickToTemp()

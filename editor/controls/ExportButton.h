@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class TamberloProcessor;
@@ -20,11 +21,16 @@ public:
     // Ends a press: after a drag it only resets the look, after a click inside it opens the dialog.
     void mouseUp(const juce::MouseEvent& e) override;
 
-    // The save dialog's completion.
+    // The save dialog's completion: a cancelled dialog does nothing; a file that could not be
+    // written is reported through onExportFailed.
     void onExportFileChosen(const juce::FileChooser& chooser);
-    // Writes the kick as it is now to the chosen file; an empty file (a cancelled dialog) does
-    // nothing. An existing file is replaced only by a complete copy. False when nothing was written.
-    bool exportToFile(const juce::File& target);
+    void exportChosenFile(const juce::File& target);
+    // Writes the kick as it is now to the chosen file. An existing file is replaced only by a
+    // complete copy. A failure says why.
+    juce::Result exportToFile(const juce::File& target);
+
+    // Told when a chosen file could not be written: the file and why.
+    std::function<void(const juce::File& target, const juce::String& reason)> onExportFailed;
 
     // A press whose pointer stays within this many pixels of where it went down is a click.
     static constexpr int dragThresholdPixels = 7;
@@ -35,7 +41,7 @@ public:
     static constexpr int saveDialogFlags = juce::FileBrowserComponent::saveMode |
                                            juce::FileBrowserComponent::canSelectFiles |
                                            juce::FileBrowserComponent::warnAboutOverwriting;
-    // "Vellmor.wav" on the user's desktop; the folder is not created.
+    // "Vellmor.wav" in a folder that exists: the user's desktop, or the home folder without one.
     static juce::File getDefaultExportFile();
 
     const juce::FileChooser* getSaveChooser() const { return saveChooser.get(); }

@@ -60,13 +60,24 @@ void TamberloEditor::keepKeyboardAcrossMenus()
     }
     else
     {
-        // Not when the user has gone on to another application meanwhile.
-        if (menuWasOpen && hadKeyboardBeforeMenu && !focused && juce::Process::isForegroundProcess() &&
+        // Not when the user has gone on to another application meanwhile. A dialog that closed
+        // may also leave the window with no focused component at all.
+        const bool keysGoNowhere = !focused || juce::Component::getCurrentlyFocusedComponent() == nullptr;
+        if (menuWasOpen && hadKeyboardBeforeMenu && keysGoNowhere && juce::Process::isForegroundProcess() &&
             isShowing())
             grabKeyboardFocus();
         hadKeyboardBeforeMenu = focused;
     }
     menuWasOpen = menuOpen;
+}
+
+void TamberloEditor::globalFocusChanged(juce::Component* focusedComponent)
+{
+    // A window of its own (the standalone program's) takes the keyboard itself when the window
+    // system hands it back: the editor's keys would go nowhere.
+    if (focusedComponent != nullptr && focusedComponent != this &&
+        focusedComponent == getTopLevelComponent() && isShowing())
+        grabKeyboardFocus();
 }
 
 void TamberloEditor::onInitClicked()

@@ -110,6 +110,8 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     addAndMakeVisible(importButton);
     addAndMakeVisible(playButton);
     addAndMakeVisible(exportButton);
+    exportButton.onExportFailed = [this](const juce::File& target, const juce::String& reason)
+    { showExportFailure(target, reason); };
 
     // Curve tabs: their toggle state marks the tab in use and is set only by selectCurveTab.
     curveTabs.addArray({ CurveTab { &pitchTab, pitchCurve }, CurveTab { &ampTab, ampCurve },
@@ -220,6 +222,7 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     tooltipWindow.setOpaque(false);
     tooltipWindow.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(Palette::outlineColour));
     addChildComponent(tooltipWindow);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
     startTimer(timerIntervalMs);
 }
 
@@ -228,6 +231,7 @@ TamberloEditor::~TamberloEditor()
     // First of all: no parameter change may reach this editor once its members start to go.
     for (const auto& id : listenedParameterIds)
         processor.parameters.removeParameterListener(id, this);
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     setLookAndFeel(nullptr);
 }
 

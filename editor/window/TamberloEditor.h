@@ -21,11 +21,12 @@ class TamberloProcessor;
 // The class is spread over a few files by concern: TamberloEditor.cpp (frame), EditorLayout.cpp
 // (resized, paint), EditorHeader.cpp (header and panel controls), EditorMenus.cpp (preset and
 // click menus), EditorSavePanel.cpp, EditorScale.cpp (interface scale), EditorImport.cpp (import
-// by button and by drop) and EditorTimer.cpp (timer and test hooks).
+// by button and by drop), EditorExport.cpp (export failures) and EditorTimer.cpp (timer and test hooks).
 class TamberloEditor : public juce::AudioProcessorEditor,
                        public juce::DragAndDropContainer,
                        public juce::FileDragAndDropTarget,
                        public juce::Timer,
+                       public juce::FocusChangeListener,
                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -47,9 +48,11 @@ public:
     void onLengthChanged();
     void onRootTextEntered();
     void onSnapCentsClicked();
-    // Called every tick: a popup menu that the user clicks takes the window system's keyboard
-    // focus, which need not come back when it closes; the window then takes it back.
+    // Called every tick: a popup menu or dialog that the user clicks takes the window system's
+    // keyboard focus, which need not come back when it closes; the window then takes it back.
     void keepKeyboardAcrossMenus();
+    // Passes the keyboard on to the editor when the window around it took it.
+    void globalFocusChanged(juce::Component* focusedComponent) override;
 
     //==== Import by button and by drop (EditorImport.cpp) =============================================
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -59,6 +62,10 @@ public:
     // The chooser's completion for the file chosen (none when cancelled): imports an existing file
     // and brings the curve editor and the knob texts up to date at once.
     void importChosenKick(const juce::File& file);
+
+    //==== Export failures (EditorExport.cpp) =========================================================
+    // An alert inside the window naming the file that could not be written and why.
+    void showExportFailure(const juce::File& target, const juce::String& reason);
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
@@ -195,6 +202,8 @@ public:
     // Shows the tooltip texts, in the look and feel's colours; a child of the window so that a host
     // needs no desktop window of its own for it.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // The alert of the last export that failed, while it is open.
+    std::unique_ptr<juce::AlertWindow> exportAlert;
 
     static constexpr int editorWidth = 980;
     static constexpr int editorHeight = 724;
