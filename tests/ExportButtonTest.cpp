@@ -1,4 +1,5 @@
 #include "editor/controls/ExportButton.h"
+#include "editor/window/TamberloEditor.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/TestHelpers.h"
 
@@ -410,4 +411,31 @@ TEST_F(ExportButtonTest, FolderChosenAsTargetStaysAFolder)
     ASSERT_TRUE(target.createDirectory());
     EXPECT_FALSE(button.exportToFile(target));
     EXPECT_TRUE(target.isDirectory());
+}
+
+// Opening a window clears the kicks that drags left behind more than a day ago, but never the
+// file of a drag still under way, whatever its age.
+TEST_F(ExportButtonTest, OpeningAWindowRemovesOldDragFilesButNotOneUnderWay)
+{
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::days(3);
+    press(button, {40.0f, 13.0f}, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 1);
+    const auto underWay = button.draggedFiles[0];
+    ASSERT_TRUE(underWay.setLastModificationTime(old));
+
+    const auto exports = underWay.getParentDirectory();
+    const auto left = exports.getChildFile("Vellmor_C1_7.wav");
+    const auto recent = exports.getChildFile("Vellmor_C1_8.wav");
+    ASSERT_TRUE(left.replaceWithText("RIFF") && left.setLastModificationTime(old));
+    ASSERT_TRUE(recent.replaceWithText("RIFF"));
+
+    std::make_unique<TamberloEditor>(processor).reset();
+    EXPECT_FALSE(left.exists());
+    EXPECT_TRUE(recent.exists());
+    EXPECT_TRUE(underWay.exists());
+
+    button.dragOutEnded(underWay);
+    std::make_unique<TamberloEditor>(processor).reset();
+    EXPECT_FALSE(underWay.exists()) << "its drag is over";
+    recent.deleteFile();
 }
