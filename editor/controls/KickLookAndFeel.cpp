@@ -74,6 +74,17 @@ juce::Point<float> onCircle(float cx, float cy, float q, float a)
 {
     return { cx + q * std::sin(a), cy - q * std::cos(a) };
 }
+
+// A knob's round body, lit from above, with its dark rim.
+void drawKnobBody(juce::Graphics& g, float cx, float cy, float radius, float rimThickness)
+{
+    const juce::Rectangle<float> body(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(knobBodyTop), cx, cy - radius,
+                                           juce::Colour(knobBodyBottom), cx, cy + radius, false));
+    g.fillEllipse(body);
+    g.setColour(juce::Colour(knobRim));
+    g.drawEllipse(body, rimThickness);
+}
 } // namespace
 
 juce::Font makeSmallFont()
@@ -265,12 +276,7 @@ void KickLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
 
     // Small areas give a negative body radius; the drawing goes on with it all the same.
     const float bodyRadius = r - 8.0f;
-    const juce::Rectangle<float> body(cx - bodyRadius, cy - bodyRadius, 2.0f * bodyRadius, 2.0f * bodyRadius);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(knobBodyTop), cx, cy - bodyRadius,
-                                           juce::Colour(knobBodyBottom), cx, cy + bodyRadius, false));
-    g.fillEllipse(body);
-    g.setColour(juce::Colour(knobRim));
-    g.drawEllipse(body, 1.6f);
+    drawKnobBody(g, cx, cy, bodyRadius, 1.6f);
 
     const float angle = startAngle + position * (endAngle - startAngle);
     g.setColour(juce::Colour(slider.isEnabled() ? Palette::textColour : Palette::mutedTextColour));
@@ -303,12 +309,7 @@ void KickLookAndFeel::drawSmallKnob(juce::Graphics& g, float cx, float cy, float
     }
 
     const float bodyRadius = std::max(r - smallKnobBodyInset, 1.0f);
-    const juce::Rectangle<float> body(cx - bodyRadius, cy - bodyRadius, 2.0f * bodyRadius, 2.0f * bodyRadius);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(knobBodyTop), cx, cy - bodyRadius,
-                                           juce::Colour(knobBodyBottom), cx, cy + bodyRadius, false));
-    g.fillEllipse(body);
-    g.setColour(juce::Colour(knobRim));
-    g.drawEllipse(body, 1.2f);
+    drawKnobBody(g, cx, cy, bodyRadius, 1.2f);
 
     // From the centre to the rim, so it stays a visible line however small the body.
     g.setColour(juce::Colour(enabled ? Palette::textColour : Palette::mutedTextColour));
