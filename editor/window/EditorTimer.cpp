@@ -96,6 +96,7 @@ void TamberloEditor::timerCallback()
     showRootNote(*this);
     showUndoAndRedo(*this);
     showCurrentPreset(*this);
+    keepKeyboardAcrossMenus();
 
     if (hookTicks++ == testHookTick)
         runTestHooks();

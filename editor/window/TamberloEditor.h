@@ -21,11 +21,12 @@ class TamberloProcessor;
 // The class is spread over a few files by concern: TamberloEditor.cpp (frame), EditorLayout.cpp
 // (resized, paint), EditorHeader.cpp (header and panel controls), EditorMenus.cpp (preset and
 // click menus), EditorSavePanel.cpp, EditorScale.cpp (interface scale), EditorImport.cpp (import
-// by button and by drop) and EditorTimer.cpp (timer and test hooks).
+// by button and by drop), EditorExport.cpp (export failures) and EditorTimer.cpp (timer and test hooks).
 class TamberloEditor : public juce::AudioProcessorEditor,
                        public juce::DragAndDropContainer,
                        public juce::FileDragAndDropTarget,
                        public juce::Timer,
+                       public juce::FocusChangeListener,
                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -47,6 +48,11 @@ public:
     void onLengthChanged();
     void onRootTextEntered();
     void onSnapCentsClicked();
+    // Called every tick: a popup menu or dialog that the user clicks takes the window system's
+    // keyboard focus, which need not come back when it closes; the window then takes it back.
+    void keepKeyboardAcrossMenus();
+    // Passes the keyboard on to the editor when the window around it took it.
+    void globalFocusChanged(juce::Component* focusedComponent) override;
 
     //==== Import by button and by drop (EditorImport.cpp) =============================================
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -56,6 +62,13 @@ public:
     // The chooser's completion for the file chosen (none when cancelled): imports an existing file
     // and brings the curve editor and the knob texts up to date at once.
     void importChosenKick(const juce::File& file);
+
+    //==== Export failures and drag files (EditorExport.cpp) ==========================================
+    // An alert inside the window naming the file that could not be written and why.
+    void showExportFailure(const juce::File& target, const juce::String& reason);
+    // Every drag out of EXPORT leaves its kick in the temporary folder: a window that opens
+    // deletes those older than a day.
+    static void removeOldDragFiles();
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
@@ -76,11 +89,16 @@ public:
 
     //==== Interface scale and settings file (EditorScale.cpp) =========================================
     void applyGuiScale(float scale, bool persist);
+    // The host's display scale, which the VST3 wrapper passes at creation and on every change of
+    // display: the framework draws at the host's scale times guiScale.
+    void setScaleFactor(float newHostScale) override;
     static juce::File getSettingsFile();
     void onScaleClicked();
     void onScaleChosen(int result);
     // The scale an editor opens at: the state's "guiScale", else the settings file's, else 1.
     float readInitialGuiScale() const;
+    // After a change of size: a window of the editor's own is moved back inside its display's work area.
+    void keepWindowInsideWorkArea();
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
@@ -173,9 +191,12 @@ public:
 
     juce::TextButton scaleButton { "100%" };
     float guiScale = 1.0f;
+    float hostScale = 1.0f;
     juce::AudioBuffer<float> previewBuffer;
     int lastStateVersion = -1;
     int hookTicks = 0;
+    bool menuWasOpen = false;
+    bool hadKeyboardBeforeMenu = false;
     juce::StringArray listenedParameterIds;
     juce::Array<ParamKnob*> knobs;
 
@@ -184,6 +205,8 @@ public:
     // Shows the tooltip texts, in the look and feel's colours; a child of the window so that a host
     // needs no desktop window of its own for it.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // The alert of the last export that failed, while it is open.
+    std::unique_ptr<juce::AlertWindow> exportAlert;
 
     static constexpr int editorWidth = 980;
     static constexpr int editorHeight = 724;

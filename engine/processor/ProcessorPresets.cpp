@@ -73,3 +73,9 @@ void TamberloProcessor::loadDefaultPreset()
         }
     }
 }
+
+void TamberloProcessor::clearPresetName()
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    presetName.clear();
+}

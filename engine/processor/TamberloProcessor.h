@@ -156,6 +156,8 @@ public:
     // Loads the first listed preset whose last name part is "default" in any letter case, then
     // empties the undo list.
     void loadDefaultPreset();
+    // The sound is no longer a preset's (INIT, an import): no name is shown or offered for saving.
+    void clearPresetName();
 
     //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
     // Renders the kick at velocity 0..1 and writes it as a mono WAV into the "Vellmor" folder of the
