@@ -67,7 +67,7 @@ public:
     void panBy(float delta);
     void resetView();
     void rebuildWaveformPath();
-    const juce::Path& getWaveformPath() const { return waveformPath; }
+    const WaveformPaths& getWaveformPaths() const { return waveformPaths; }
 
     int hitTestPoint(juce::Point<float> position) const;
     int hitTestCurveHandle(juce::Point<float> position) const;
@@ -116,7 +116,7 @@ private:
     juce::AudioBuffer<float> waveform;
     float waveformLengthSeconds = 1.0f;
     double waveformSampleRate = 44100.0;
-    juce::Path waveformPath;
+    WaveformPaths waveformPaths;
     // Everything drawn below the edited curve (grids, zoom bar, waveform, reference curve), kept as an
     // image at the screen's pixel scale: stroking the waveform of a long kick takes milliseconds, too
     // long for every step of a drag. Redrawn when the view, the size or the waveform changes
@@ -149,6 +149,10 @@ private:
     float dragStartCurvature = 0.0f;
     juce::Point<float> dragStart;
     std::vector<EnvelopePoint> dragSnapshot;
+    // The points a point drag moves: the selection when the grabbed point is in it, else that point.
+    PointSelection dragGroup;
+    // A Shift press on a point toggles its selection when it is let go without moving.
+    bool shiftClickPending = false;
     bool undoStepTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvelopeEditor)
