@@ -1,7 +1,9 @@
 // One step of a point drag in the curve editor, as the window runs it: the mouse move commits the
 // curve, the timer's next tick asks for a preview of the new kick, the preview comes back, the
 // waveform outline is rebuilt and the curve editor repaints entirely. The time counted is the
-// message thread's; the render itself runs on the preview thread and is reported beside it.
+// message thread's own processor time; the render runs on the preview thread and is reported beside
+// it (render_ms), as is the longest the message thread was busy at once, by the clock (longest_ms).
+// Run it on one core (taskset -c 2 ...) to see the two threads share it.
 
 #include "editor/window/TamberloEditor.h"
 #include "engine/processor/TamberloProcessor.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -18,6 +21,14 @@ using Clock = std::chrono::steady_clock;
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Processor time of the calling thread.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec * 1.0e-6;
 }
 
 juce::MouseEvent mouseEvent(EnvelopeEditor& editor, juce::Point<float> position, juce::Point<float> down)
@@ -67,6 +78,7 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
     };
     editor.refreshFromProcessor();
     showPreview();
+    curves.paintEntireComponent(g, true); // fonts and images made once, before the steps
 
     // The pitch curve's second point, dragged up and down by a few pixels.
     const auto& point = curves.getCurrentEnvelope().points[1];
@@ -79,21 +91,24 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
     {
         const auto moved = grabbed + juce::Point<float>(0.0f, (float) (++step % 8) - 4.0f);
         const auto start = Clock::now();
+        const double cpuStart = threadMilliseconds();
         curves.mouseDrag(mouseEvent(curves, moved, grabbed)); // commits
         editor.refreshFromProcessor();                         // the tick that sees the new version
         editor.refreshKnobTexts();
+        const double cpuAsked = threadMilliseconds();
         const auto asked = Clock::now();
         editor.previewRenderer.waitUntilIdle(-1);
         const auto rendered = Clock::now();
+        const double cpuRendered = threadMilliseconds();
         editor.showFinishedPreview();
         curves.paintEntireComponent(g, true);
         benchmark::DoNotOptimize(image.getPixelAt(curves.getWidth() / 2, curves.getHeight() / 2));
+        const double cpuPainted = threadMilliseconds();
         const auto painted = Clock::now();
 
-        const double askMs = millisecondsBetween(start, asked), showMs = millisecondsBetween(rendered, painted);
-        longestBlock = std::max({longestBlock, askMs, showMs});
+        longestBlock = std::max({longestBlock, millisecondsBetween(start, asked), millisecondsBetween(rendered, painted)});
         renderTotal += millisecondsBetween(asked, rendered);
-        state.SetIterationTime((askMs + showMs) * 0.001);
+        state.SetIterationTime((cpuAsked - cpuStart + cpuPainted - cpuRendered) * 0.001);
     }
     curves.mouseUp(mouseEvent(curves, grabbed, grabbed));
 

@@ -216,7 +216,7 @@ TEST(CurveView, NothingOutsideThePlotIsShownOrHitHoweverFarTheViewIsZoomed)
     }
 }
 
-TEST(CurveView, WaveformPathHasAboutThreePointsPerPixelOverTheVisibleWindow)
+TEST(CurveView, WaveformLineFollowsThreeSamplesPerPixelOverTheVisibleWindow)
 {
     auto view = realSizeView();
     const double rate = 48000.0;
@@ -230,10 +230,33 @@ TEST(CurveView, WaveformPathHasAboutThreePointsPerPixelOverTheVisibleWindow)
     EXPECT_GE(fullBounds.getY(), 16.0f); // a 2-px margin inside the plot
     EXPECT_LE(fullBounds.getBottom(), 276.0f);
 
-    int points = 0;
+    // The line passes within a tenth of a pixel of a sample every third of a pixel; where the
+    // waveform runs straight it needs fewer points for that (below).
+    std::vector<juce::Point<float>> vertices;
     for (juce::Path::Iterator it(full); it.next();)
-        ++points;
-    EXPECT_NEAR(points, 3 * 884, 30);
+        vertices.push_back({it.x1, it.y1});
+    ASSERT_GE(vertices.size(), 2u);
+    const double n = lengthSeconds * rate;
+    const auto step = (int) (n / (884.0 * 3.0));
+    size_t segment = 0;
+    for (int i = 0; (double) i <= n; i += step)
+    {
+        const juce::Point<float> sample(view.timeToX((float) (i / n)), 146.0f - samples[(size_t) i] * 130.0f);
+        while (segment + 2 < vertices.size() && vertices[segment + 1].x < sample.x)
+            ++segment;
+        const auto a = vertices[segment], b = vertices[segment + 1];
+        const float y = a.y + (b.y - a.y) * (sample.x - a.x) / std::max(b.x - a.x, 1.0e-6f);
+        ASSERT_NEAR(y, sample.y, 0.11f) << i;
+    }
+
+    std::vector<float> fading(samples.size());
+    for (size_t i = 0; i < fading.size(); ++i)
+        fading[i] = samples[i] * (i < fading.size() / 2 ? 1.0f : 0.0f);
+    const auto quietTail = buildWaveformPaths(view, fading.data(), (int) fading.size(), lengthSeconds, rate).line;
+    int tailPoints = 0;
+    for (juce::Path::Iterator it(quietTail); it.next();)
+        tailPoints += it.x1 > 510.0f ? 1 : 0;
+    EXPECT_EQ(tailPoints, 1); // the silent rest of the plot is one segment
 
     // Zoomed: the path covers the window plus one step on each side.
     view.zoomAround(0.5f, 0.1f);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 using namespace curve_view;
 
@@ -252,6 +253,68 @@ float waveformLevel(float sample)
     return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
 }
 
+// Builds a sub-path through points of rising x, leaving out each point that the straight line from
+// the last point kept to a later one passes within the tolerance, as it does every point between.
+class LineSimplifier
+{
+public:
+    explicit LineSimplifier(juce::Path& target) : path(target) {}
+
+    void add(juce::Point<float> point)
+    {
+        if (!started)
+        {
+            path.startNewSubPath(point);
+            anchor = last = point;
+            started = true;
+            return;
+        }
+        const float dx = point.x - anchor.x;
+        if (pending && dx > 0.0f)
+        {
+            const float slope = (point.y - anchor.y) / dx;
+            if (slope >= lowest && slope <= highest)
+            {
+                narrowTo(point, dx);
+                last = point;
+                return;
+            }
+        }
+        if (pending)
+        {
+            path.lineTo(last); // the line from the anchor cannot reach this point: keep the last
+            anchor = last;
+        }
+        pending = true;
+        lowest = -std::numeric_limits<float>::infinity();
+        highest = std::numeric_limits<float>::infinity();
+        if (point.x - anchor.x > 0.0f)
+            narrowTo(point, point.x - anchor.x);
+        else
+            lowest = highest = std::numeric_limits<float>::quiet_NaN(); // nothing may follow unkept
+        last = point;
+    }
+
+    void finish()
+    {
+        if (pending)
+            path.lineTo(last);
+    }
+
+private:
+    void narrowTo(juce::Point<float> point, float dx)
+    {
+        lowest = std::max(lowest, (point.y - tolerance - anchor.y) / dx);
+        highest = std::min(highest, (point.y + tolerance - anchor.y) / dx);
+    }
+
+    static constexpr float tolerance = 0.1f; // pixels
+    juce::Path& path;
+    juce::Point<float> anchor, last;
+    float lowest = 0.0f, highest = 0.0f;
+    bool started = false, pending = false;
+};
+
 // What one pixel column of the plot holds of the waveform.
 struct WaveformColumn
 {
@@ -307,18 +370,15 @@ WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, in
     const auto yOf = [&](float level) { return centre - level * half; };
 
     // A stretch of sparse columns: a line through every step-th sample, one step beyond each end.
+    // Points that a straight line between their neighbours passes within a tenth of a pixel are
+    // left out: a quiet tail would otherwise stack thousands of tiny segments on a few rows of
+    // pixels, which costs the stroke milliseconds and shows nothing.
     const auto addLine = [&](int64_t first, int64_t end)
     {
-        bool started = false;
+        LineSimplifier line(paths.line);
         for (int64_t i = std::max<int64_t>(0, first - step); i < numSamples && i <= end + step; i += step)
-        {
-            const juce::Point<float> point(view.timeToX((float) ((double) i / n)), yOf(waveformLevel(samples[i])));
-            if (started)
-                paths.line.lineTo(point);
-            else
-                paths.line.startNewSubPath(point);
-            started = true;
-        }
+            line.add({view.timeToX((float) ((double) i / n)), yOf(waveformLevel(samples[i]))});
+        line.finish();
     };
     // A stretch of dense columns: the outline of their spans, at least a pixel high.
     std::vector<WaveformColumn> stretch;

@@ -41,7 +41,7 @@ inline constexpr float narrowestThumb = 14.0f;
 
 inline constexpr double waveformPointsPerPixel = 3.0;
 // A column with this many turns of the waveform (maxima and minima) holds more than a cycle.
-inline constexpr int denseColumnTurns = 3;
+inline constexpr int denseColumnTurns = 2;
 } // namespace curve_view
 
 // How values map to heights: 0..1 linear, or pitch on the logarithmic axis after transposition.

@@ -210,7 +210,7 @@ void EnvelopeEditor::rebuildWaveformPath()
     const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
     waveformPaths =
         buildWaveformPaths(view, samples, waveform.getNumSamples(), waveformLengthSeconds, waveformSampleRate);
-    backdrop = {}; // the view, the size or the waveform changed
+    backdropStale = true; // the view, the size or the waveform changed
     repaint();
 }
 
@@ -620,33 +620,58 @@ const Envelope* EnvelopeEditor::referenceCurve() const
 
 void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis)
 {
-    const auto* reference = referenceCurve();
-    BackdropKey key{g.getInternalContext().getPhysicalPixelScaleFactor(),
-                    lengthMs,
-                    axis.transpose,
-                    axis.pitch,
-                    reference != nullptr ? reference->points : std::vector<EnvelopePoint>{},
-                    zoomBarDragging};
-
-    if (!backdrop.isValid() || !(key == backdropKey))
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const GridKey key{scale,
+                      juce::jmax(1, (int) std::ceil((float) getWidth() * scale)),
+                      juce::jmax(1, (int) std::ceil((float) getHeight() * scale)),
+                      view.getViewStart(),
+                      view.getViewEnd(),
+                      lengthMs,
+                      axis.transpose,
+                      axis.pitch,
+                      zoomBarDragging};
+    const auto scaledContext = [scale](juce::Image& image)
     {
-        backdropKey = std::move(key);
-        const float scale = backdropKey.scale;
-        backdrop = juce::Image(juce::Image::RGB, juce::jmax(1, (int) std::ceil((float) getWidth() * scale)),
-                               juce::jmax(1, (int) std::ceil((float) getHeight() * scale)), false);
-        juce::Graphics layers(backdrop);
-        layers.addTransform(juce::AffineTransform::scale(scale));
-        paintBackdropLayers(layers, lengthMs, axis, reference);
+        auto context = std::make_unique<juce::Graphics>(image);
+        context->addTransform(juce::AffineTransform::scale(scale));
+        return context;
+    };
+    // Both images are painted over whole each time: new previews on every drag step reuse them.
+    const auto fitted = [&key](juce::Image& image)
+    {
+        if (image.getWidth() != key.width || image.getHeight() != key.height)
+            image = juce::Image(juce::Image::RGB, key.width, key.height, false);
+    };
+
+    const bool gridChanged = !gridLayer.isValid() || !(key == gridKey);
+    if (gridChanged)
+    {
+        gridKey = key;
+        fitted(gridLayer);
+        paintGridLayer(*scaledContext(gridLayer), lengthMs, axis);
     }
 
-    if (backdropKey.scale == 1.0f)
+    const auto* reference = referenceCurve();
+    const auto& referencePoints = reference != nullptr ? reference->points : std::vector<EnvelopePoint>{};
+    if (gridChanged || backdropStale || !backdrop.isValid() || !samePoints(referencePoints, backdropReference))
+    {
+        backdropStale = false;
+        backdropReference = referencePoints;
+        fitted(backdrop);
+        juce::Graphics(backdrop).drawImageAt(gridLayer, 0, 0);
+        const auto layers = scaledContext(backdrop);
+        paintWaveform(*layers);
+        if (reference != nullptr)
+            drawReferenceCurve(*layers, *reference);
+    }
+
+    if (scale == 1.0f)
         g.drawImageAt(backdrop, 0, 0);
     else
-        g.drawImageTransformed(backdrop, juce::AffineTransform::scale(1.0f / backdropKey.scale));
+        g.drawImageTransformed(backdrop, juce::AffineTransform::scale(1.0f / scale));
 }
 
-void EnvelopeEditor::paintBackdropLayers(juce::Graphics& g, float lengthMs, const ValueAxis& axis,
-                                         const Envelope* reference) const
+void EnvelopeEditor::paintGridLayer(juce::Graphics& g, float lengthMs, const ValueAxis& axis) const
 {
     g.fillAll(juce::Colour(backgroundColour));
     g.setFont(makeUiFont(gridFontHeight, juce::Font::plain));
@@ -654,20 +679,20 @@ void EnvelopeEditor::paintBackdropLayers(juce::Graphics& g, float lengthMs, cons
     if (view.isZoomed())
         paintZoomBar(g);
     paintValueGrid(g, axis);
+}
 
-    if (!waveformPaths.isEmpty())
-    {
-        // The line reaches a step past the window; nothing of it shows outside the plot.
-        const juce::Graphics::ScopedSaveState clipped(g);
-        g.reduceClipRegion(plotBounds().getSmallestIntegerContainer());
-        g.setColour(juce::Colour(waveformColour));
-        g.fillPath(waveformPaths.band);
-        g.strokePath(waveformPaths.line,
-                     juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-
-    if (reference != nullptr)
-        drawReferenceCurve(g, *reference);
+void EnvelopeEditor::paintWaveform(juce::Graphics& g) const
+{
+    if (waveformPaths.isEmpty())
+        return;
+    // The line reaches a step past the window; nothing of it shows outside the plot.
+    const juce::Graphics::ScopedSaveState clipped(g);
+    g.reduceClipRegion(plotBounds().getSmallestIntegerContainer());
+    g.setColour(juce::Colour(waveformColour));
+    g.fillPath(waveformPaths.band);
+    // A 1-px line: bevelled joints and butt ends look the same there and stroke much faster.
+    g.strokePath(waveformPaths.line,
+                 juce::PathStrokeType(1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 }
 
 void EnvelopeEditor::paintTimeGrid(juce::Graphics& g, float lengthMs) const

@@ -2,6 +2,12 @@
 
 #include "engine/processor/TamberloProcessor.h"
 
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 PreviewRenderer::PreviewRenderer(std::function<void()> readyCallback)
     : juce::Thread("Vellmor preview"), onReady(std::move(readyCallback))
 {
@@ -50,6 +56,11 @@ bool PreviewRenderer::waitUntilIdle(int timeoutMilliseconds)
 
 void PreviewRenderer::run()
 {
+#if JUCE_LINUX
+    // The framework's low priority changes nothing for ordinary threads here; a higher nice value
+    // gives the window the processor first when the two share one core.
+    setpriority(PRIO_PROCESS, (id_t) syscall(SYS_gettid), 10);
+#endif
     while (!threadShouldExit())
     {
         std::optional<Request> kick;
