@@ -93,7 +93,7 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
         const auto start = Clock::now();
         const double cpuStart = threadMilliseconds();
         curves.mouseDrag(mouseEvent(curves, moved, grabbed)); // commits
-        editor.refreshFromProcessor();                         // the tick that sees the new version
+        editor.refreshFromProcessor();                        // the tick that sees the new version
         editor.refreshKnobTexts();
         const double cpuAsked = threadMilliseconds();
         const auto asked = Clock::now();
@@ -106,7 +106,8 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
         const double cpuPainted = threadMilliseconds();
         const auto painted = Clock::now();
 
-        longestBlock = std::max({longestBlock, millisecondsBetween(start, asked), millisecondsBetween(rendered, painted)});
+        longestBlock = std::max(
+            {longestBlock, millisecondsBetween(start, asked), millisecondsBetween(rendered, painted)});
         renderTotal += millisecondsBetween(asked, rendered);
         state.SetIterationTime((cpuAsked - cpuStart + cpuPainted - cpuRendered) * 0.001);
     }
@@ -116,10 +117,16 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
     state.counters["render_ms"] = renderTotal / std::max<double>(1.0, (double) state.iterations());
 }
 
-void BM_DragStepDefaultKick48k(benchmark::State& state) { dragStep(state, 48000.0, false); }
+void BM_DragStepDefaultKick48k(benchmark::State& state)
+{
+    dragStep(state, 48000.0, false);
+}
 BENCHMARK(BM_DragStepDefaultKick48k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 3000 ms at 96000 Hz, every stage on.
-void BM_DragStepWorstCase96k(benchmark::State& state) { dragStep(state, 96000.0, true); }
+void BM_DragStepWorstCase96k(benchmark::State& state)
+{
+    dragStep(state, 96000.0, true);
+}
 BENCHMARK(BM_DragStepWorstCase96k)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -25,7 +25,10 @@ public:
     }
 
     EnvelopeEditor& curves() const { return editor->envelopeEditor; }
-    bool focused() { return window.getPeer() != nullptr && pumpUntil([&] { return window.getPeer()->isFocused(); }, 2000); }
+    bool focused()
+    {
+        return window.getPeer() != nullptr && pumpUntil([&] { return window.getPeer()->isFocused(); }, 2000);
+    }
 
     void press(juce::Point<float> at, int mods = 0) { send(at, Mods(Mods::leftButtonModifier | mods)); }
     void moveTo(juce::Point<float> at, int mods = 0) { press(at, mods); }
@@ -55,7 +58,10 @@ public:
         return {curves().timeToX(p.t), curves().valueToY(p.v)};
     }
 
-    std::vector<EnvelopePoint> published(int curve) const { return processor.getEnvelopes()->curve(curve).points; }
+    std::vector<EnvelopePoint> published(int curve) const
+    {
+        return processor.getEnvelopes()->curve(curve).points;
+    }
 
     TamberloProcessor processor;
     OpenEditor editor{processor};

@@ -170,7 +170,6 @@ TEST(CurveView, HitTestsPreferTheUpperPointAndTheLowerHandleAndSkipPointsBeyondT
     // Handles 0 and 1 within 7 px of each other: the lower segment wins.
     const auto close = curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {0.004f, 0.5f}, {0.008f, 0.5f}});
     EXPECT_EQ(hitTestCurveHandle(close, curveHandlePosition(close, 1, view, axis), view, axis), 0);
-
 }
 
 // Zoomed in, the window's edges are drawn and hit to within half a pixel: a tolerance in time would
@@ -190,8 +189,8 @@ TEST(CurveView, NothingOutsideThePlotIsShownOrHitHoweverFarTheViewIsZoomed)
             bool shown;
         };
         const Case cases[] = {
-            {left - 0.4f * pixel, true},  {left - 2.0f * pixel, false}, {right + 0.4f * pixel, true},
-            {right + 2.0f * pixel, false}, {left - 0.0004f, false},       {right + 0.0004f, false},
+            {left - 0.4f * pixel, true},   {left - 2.0f * pixel, false}, {right + 0.4f * pixel, true},
+            {right + 2.0f * pixel, false}, {left - 0.0004f, false},      {right + 0.0004f, false},
         };
         for (const auto& c : cases)
         {
@@ -206,7 +205,8 @@ TEST(CurveView, NothingOutsideThePlotIsShownOrHitHoweverFarTheViewIsZoomed)
     auto view = realSizeView();
     view.zoomAround(0.5f, 0.01f); // 0.495..0.505
     const auto curve =
-        curveOf(EnvelopeKind::amp, {{0.0f, 0.2f, 0.5f}, {0.4f, 0.8f, 0.5f}, {0.49f, 0.2f}, {0.51f, 0.6f}, {1.0f, 0.1f}});
+        curveOf(EnvelopeKind::amp,
+                {{0.0f, 0.2f, 0.5f}, {0.4f, 0.8f, 0.5f}, {0.49f, 0.2f}, {0.51f, 0.6f}, {1.0f, 0.1f}});
     for (size_t segment = 0; segment < 4; ++segment)
     {
         const auto handle = curveHandlePosition(curve, segment, view, axis);
@@ -223,7 +223,8 @@ TEST(CurveView, WaveformLineFollowsThreeSamplesPerPixelOverTheVisibleWindow)
     const float lengthSeconds = 3.0f;
     const auto samples = rampWaveform((int) (3.05 * rate));
 
-    const auto full = buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
+    const auto full =
+        buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
     const auto fullBounds = full.getBounds();
     EXPECT_NEAR(fullBounds.getX(), 52.0f, 0.01f);
     EXPECT_NEAR(fullBounds.getRight(), 936.0f, 0.5f);
@@ -252,7 +253,8 @@ TEST(CurveView, WaveformLineFollowsThreeSamplesPerPixelOverTheVisibleWindow)
     std::vector<float> fading(samples.size());
     for (size_t i = 0; i < fading.size(); ++i)
         fading[i] = samples[i] * (i < fading.size() / 2 ? 1.0f : 0.0f);
-    const auto quietTail = buildWaveformPaths(view, fading.data(), (int) fading.size(), lengthSeconds, rate).line;
+    const auto quietTail =
+        buildWaveformPaths(view, fading.data(), (int) fading.size(), lengthSeconds, rate).line;
     int tailPoints = 0;
     for (juce::Path::Iterator it(quietTail); it.next();)
         tailPoints += it.x1 > 510.0f ? 1 : 0;
@@ -260,7 +262,8 @@ TEST(CurveView, WaveformLineFollowsThreeSamplesPerPixelOverTheVisibleWindow)
 
     // Zoomed: the path covers the window plus one step on each side.
     view.zoomAround(0.5f, 0.1f);
-    const auto zoomed = buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
+    const auto zoomed =
+        buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
     EXPECT_LT(zoomed.getBounds().getX(), 52.0f);
     EXPECT_GT(zoomed.getBounds().getX(), 51.0f);
     EXPECT_GT(zoomed.getBounds().getRight(), 936.0f);
@@ -279,7 +282,8 @@ TEST(CurveView, WaveformShowsEachDenseColumnsSpanAndALineWhereItIsSparse)
     {
         const double seconds = (double) i / rate;
         const double hz = (int) i < half ? 6000.0 : 20.0; // about 20 cycles a column, then a fifth of one
-        samples[i] = (float) (std::exp(-seconds) * std::sin(2.0 * juce::MathConstants<double>::pi * hz * seconds));
+        samples[i] =
+            (float) (std::exp(-seconds) * std::sin(2.0 * juce::MathConstants<double>::pi * hz * seconds));
     }
 
     const auto paths = buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
@@ -295,8 +299,10 @@ TEST(CurveView, WaveformShowsEachDenseColumnsSpanAndALineWhereItIsSparse)
     const float centre = 146.0f, scale = 130.0f;
     for (int column = 2; column < 438; column += 7)
     {
-        const auto first = (size_t) std::floor(column * perColumn), end = (size_t) std::floor((column + 1) * perColumn);
-        const auto [low, high] = std::minmax_element(samples.begin() + (long) first, samples.begin() + (long) end);
+        const auto first = (size_t) std::floor(column * perColumn),
+                   end = (size_t) std::floor((column + 1) * perColumn);
+        const auto [low, high] =
+            std::minmax_element(samples.begin() + (long) first, samples.begin() + (long) end);
         const float x = 52.0f + (float) column + 0.5f;
         const float top = centre - *high * scale, bottom = centre - *low * scale;
         EXPECT_TRUE(paths.band.contains(x, top + 0.25f)) << column;
@@ -554,7 +560,8 @@ TEST(CurveEditing, DeletionKeepsTheFirstPointAndTheLastOutsideThePitchCurve)
 
     // Pitch points beyond the end of the kick (after the length was shortened) are neither selected
     // by Ctrl+A nor deleted, so the pitch heard at the end stays.
-    const std::vector<EnvelopePoint> pitch = {{0.0f, 900.0f}, {0.5f, 200.0f}, {0.9f, 80.0f}, {1.3f, 60.0f}, {1.6f, 40.0f}};
+    const std::vector<EnvelopePoint> pitch = {
+        {0.0f, 900.0f}, {0.5f, 200.0f}, {0.9f, 80.0f}, {1.3f, 60.0f}, {1.6f, 40.0f}};
     EXPECT_EQ(innerPointSelection(pitch), (PointSelection{1, 2}));
     EXPECT_EQ(withoutSelectedPoints(pitch, {1, 2, 3, 4}, true).size(), 3u);
     EXPECT_EQ(countDeletable(pitch, {0, 1, 3, 4}, true), 1);

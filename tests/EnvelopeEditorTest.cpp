@@ -853,7 +853,10 @@ TEST(EnvelopeEditor, AQuickBurstOfClicksMakesOneChange)
     using H = EditorHarness;
     const float onCurveTime = 0.6f; // in the bent segment 2
     const std::vector<GestureCase> cases = {
-        {"six clicks on empty space insert one point", ampCurve, [](H& h) { h.burst({400.0f, 60.0f}, 6); },
+        {"six clicks on empty space insert one point", ampCurve,
+         [](H& h) {
+             h.burst({400.0f, 60.0f}, 6);
+         },
          inserted(ampStart, (400.0f - 52.0f) / 884.0f), 1},
         {"three clicks on the curve insert one point and keep its bend", ampCurve,
          [=](H& h)
@@ -926,8 +929,14 @@ TEST(EnvelopeEditor, PointsBeyondTheEndOfTheKickAreNeitherSelectedNorDeleted)
     };
     const Case cases[] = {
         {"a rubber band over the whole plot and past it",
-         [](EditorHarness& h) { h.drag({40.0f, 4.0f}, {920.0f, 292.0f}); }, {0, 1, 2}},
-        {"a rubber band over the right edge", [](EditorHarness& h) { h.drag({900.0f, 4.0f}, {60.0f, 292.0f}); },
+         [](EditorHarness& h) {
+             h.drag({40.0f, 4.0f}, {920.0f, 292.0f});
+         },
+         {0, 1, 2}},
+        {"a rubber band over the right edge",
+         [](EditorHarness& h) {
+             h.drag({900.0f, 4.0f}, {60.0f, 292.0f});
+         },
          {}},
         {"Ctrl+A", [=](EditorHarness& h) { h.key('a', ctrl); }, {1, 2}},
     };
@@ -937,7 +946,8 @@ TEST(EnvelopeEditor, PointsBeyondTheEndOfTheKickAreNeitherSelectedNorDeleted)
         c.select(h);
         EXPECT_EQ(h.editor.getSelection(), c.selected) << c.what;
         const auto items = h.editor.getPointMenuItems(-1);
-        EXPECT_EQ(items.back().enabled, c.selected.size() > 1 || c.selected.count(1) + c.selected.count(2) > 0)
+        EXPECT_EQ(items.back().enabled,
+                  c.selected.size() > 1 || c.selected.count(1) + c.selected.count(2) > 0)
             << c.what;
         h.key(juce::KeyPress::deleteKey);
         ASSERT_GE(h.published().size(), 3u) << c.what;
@@ -951,7 +961,7 @@ TEST(EnvelopeEditorPainting, NothingIsDrawnOrHitOutsideThePlotWhenZoomedInFar)
 {
     // In a window of 0.498..0.502 one pixel is 0.0000045: 0.4979 lies 22 px left of the plot.
     const std::vector<std::vector<EnvelopePoint>> curves = {
-        {{0.0f, 0.5f}, {0.4979f, 0.3f}, {1.0f, 0.5f}},                       // a point there
+        {{0.0f, 0.5f}, {0.4979f, 0.3f}, {1.0f, 0.5f}},                        // a point there
         {{0.0f, 0.5f}, {0.4977f, 0.3f, 0.6f}, {0.4981f, 0.7f}, {1.0f, 0.5f}}, // the handle of segment 1 there
     };
     for (const auto& points : curves)
@@ -980,7 +990,8 @@ TEST(EnvelopeEditorPainting, NothingIsDrawnOrHitOutsideThePlotWhenZoomedInFar)
 TEST(EnvelopeEditor, ChangesOfTheCurvesMadeElsewhereClearTheSelection)
 {
     const int ctrl = Mods::commandModifier, shift = Mods::shiftModifier;
-    const auto kick = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("selection-kick.wav");
+    const auto kick =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("selection-kick.wav");
     {
         synthetic_kick::Recipe recipe;
         juce::WavAudioFormat wav;
@@ -1060,9 +1071,18 @@ TEST(EnvelopeEditor, ShiftClickTogglesAndShiftDragMovesValuesOnly)
         int undoDepth;
     };
     const Case cases[] = {
-        {"a selected point drags its group", 3, {40.0f, -26.4f},
-         with(with(ampStart, 1, {0.25f, 0.7f}), 3, {0.75f, 0.3f}), {1, 3}, 1},
-        {"an unselected point drags alone", 2, {40.0f, -26.4f}, with(ampStart, 2, {0.5f, 0.5f, 0.5f}), {1, 3}, 1},
+        {"a selected point drags its group",
+         3,
+         {40.0f, -26.4f},
+         with(with(ampStart, 1, {0.25f, 0.7f}), 3, {0.75f, 0.3f}),
+         {1, 3},
+         1},
+        {"an unselected point drags alone",
+         2,
+         {40.0f, -26.4f},
+         with(ampStart, 2, {0.5f, 0.5f, 0.5f}),
+         {1, 3},
+         1},
         {"a press that moves 2 px is a click", 2, {2.0f, -1.0f}, ampStart, {1, 2, 3}, 0},
         {"a click on a selected point drops it", 3, {}, ampStart, {1}, 0},
     };
@@ -1092,10 +1112,8 @@ TEST(EnvelopeEditor, MenuDeleteIsEnabledOnlyWhereItDeletes)
         bool enabled;
     };
     const Case cases[] = {
-        {"first amp point", ampCurve, 0, false},
-        {"last amp point", ampCurve, 4, false},
-        {"middle amp point", ampCurve, 2, true},
-        {"first pitch point", pitchCurve, 0, false},
+        {"first amp point", ampCurve, 0, false},   {"last amp point", ampCurve, 4, false},
+        {"middle amp point", ampCurve, 2, true},   {"first pitch point", pitchCurve, 0, false},
         {"last pitch point", pitchCurve, 4, true},
     };
     for (const auto& c : cases)

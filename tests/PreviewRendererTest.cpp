@@ -68,7 +68,8 @@ TEST_F(PreviewTest, TheWaveformDrawnIsTheKickThatPlays)
              processor.setParameterValue(ParamIDs::oscDrive, 0.6f);
              processor.handleAsyncUpdate();
          }},
-        {"a click sample", [&] { ASSERT_TRUE(processor.loadClickFile(writeClick(clicks.getChildFile("c.wav")))); }},
+        {"a click sample",
+         [&] { ASSERT_TRUE(processor.loadClickFile(writeClick(clicks.getChildFile("c.wav")))); }},
         {"a pitch offset", [&] { processor.setParameterValue(ParamIDs::pitchOffset, -7.0f); }},
     };
     for (const auto& change : changes)
@@ -80,13 +81,15 @@ TEST_F(PreviewTest, TheWaveformDrawnIsTheKickThatPlays)
         const auto& preview = editor->previewBuffer;
         const auto live = liveKick(processor, preview.getNumSamples());
         ASSERT_GT(preview.getNumSamples(), 0) << change.what;
-        EXPECT_EQ(preview.getNumSamples(), (int) ((processor.readParameters().length * 0.001 + 0.05) * 96000.0))
+        EXPECT_EQ(preview.getNumSamples(),
+                  (int) ((processor.readParameters().length * 0.001 + 0.05) * 96000.0))
             << change.what;
         for (int i = 0; i < preview.getNumSamples(); ++i)
             ASSERT_EQ(preview.getSample(0, i), live.getSample(0, i)) << change.what << ", sample " << i;
 
         CurveView view;
-        view.setComponentSize((float) editor->envelopeEditor.getWidth(), (float) editor->envelopeEditor.getHeight());
+        view.setComponentSize((float) editor->envelopeEditor.getWidth(),
+                              (float) editor->envelopeEditor.getHeight());
         const auto drawn = buildWaveformPaths(view, live.getReadPointer(0), live.getNumSamples(),
                                               processor.readParameters().length * 0.001f, 96000.0);
         EXPECT_TRUE(editor->envelopeEditor.getWaveformPaths().line == drawn.line) << change.what;

@@ -61,10 +61,9 @@ bool liesWithinKick(const EnvelopePoint& point)
 int countDeletable(const std::vector<EnvelopePoint>& points, const PointSelection& selection, bool pitchCurve)
 {
     const int n = (int) points.size();
-    return (int) std::count_if(selection.begin(), selection.end(),
-                               [&](int i) {
-                                   return isDeletablePoint(i, n, pitchCurve) && liesWithinKick(points[(size_t) i]);
-                               });
+    return (int) std::count_if(
+        selection.begin(), selection.end(),
+        [&](int i) { return isDeletablePoint(i, n, pitchCurve) && liesWithinKick(points[(size_t) i]); });
 }
 
 bool samePoints(const std::vector<EnvelopePoint>& a, const std::vector<EnvelopePoint>& b)
@@ -131,7 +130,8 @@ std::vector<EnvelopePoint> withoutSelectedPoints(const std::vector<EnvelopePoint
     std::vector<EnvelopePoint> kept;
     const int n = (int) points.size();
     for (int i = 0; i < n; ++i)
-        if (!isDeletablePoint(i, n, pitchCurve) || !isSelected(selection, i) || !liesWithinKick(points[(size_t) i]))
+        if (!isDeletablePoint(i, n, pitchCurve) || !isSelected(selection, i) ||
+            !liesWithinKick(points[(size_t) i]))
             kept.push_back(points[(size_t) i]);
     return kept;
 }

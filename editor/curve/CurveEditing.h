@@ -25,7 +25,8 @@ bool isDeletablePoint(int index, int numPoints, bool pitchCurve);
 // A point beyond the end of the kick is not shown, so nothing selects, moves or deletes it.
 bool liesWithinKick(const EnvelopePoint& point);
 // The selected points that a deletion removes.
-int countDeletable(const std::vector<EnvelopePoint>& points, const PointSelection& selection, bool pitchCurve);
+int countDeletable(const std::vector<EnvelopePoint>& points, const PointSelection& selection,
+                   bool pitchCurve);
 
 bool samePoints(const std::vector<EnvelopePoint>& a, const std::vector<EnvelopePoint>& b);
 

@@ -350,8 +350,8 @@ WaveformColumn readColumn(const float* samples, int64_t first, int64_t end)
 }
 } // namespace
 
-WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples, float lengthSeconds,
-                                 double sampleRate)
+WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples,
+                                 float lengthSeconds, double sampleRate)
 {
     WaveformPaths paths;
     // Samples that stand for normalised time 0..1.

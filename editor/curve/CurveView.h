@@ -132,8 +132,8 @@ struct WaveformPaths
 };
 
 // Empty without a plot, samples or a kick length.
-WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples, float lengthSeconds,
-                                 double sampleRate);
+WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples,
+                                 float lengthSeconds, double sampleRate);
 // The curve read once per pixel column of the plot.
 juce::Path buildCurvePath(const CurveView& view, const Envelope& curve, const ValueAxis& axis);
 

@@ -55,8 +55,9 @@ constexpr float minLockLengthSeconds = 0.01f;
 // Any index but those of the pitch, amp, dist and harm curves shows the click-amp curve.
 int shownCurveIndex(int index)
 {
-    return index == pitchCurve || index == ampCurve || index == distCurve || index == harmCurve ? index
-                                                                                                : clickAmpCurve;
+    return index == pitchCurve || index == ampCurve || index == distCurve || index == harmCurve
+               ? index
+               : clickAmpCurve;
 }
 
 bool withoutShiftCtrlAlt(const juce::ModifierKeys& mods)
@@ -208,8 +209,8 @@ void EnvelopeEditor::resetView()
 void EnvelopeEditor::rebuildWaveformPath()
 {
     const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
-    waveformPaths =
-        buildWaveformPaths(view, samples, waveform.getNumSamples(), waveformLengthSeconds, waveformSampleRate);
+    waveformPaths = buildWaveformPaths(view, samples, waveform.getNumSamples(), waveformLengthSeconds,
+                                       waveformSampleRate);
     backdropStale = true; // the view, the size or the waveform changed
     repaint();
 }
@@ -653,7 +654,8 @@ void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const Valu
 
     const auto* reference = referenceCurve();
     const auto& referencePoints = reference != nullptr ? reference->points : std::vector<EnvelopePoint>{};
-    if (gridChanged || backdropStale || !backdrop.isValid() || !samePoints(referencePoints, backdropReference))
+    if (gridChanged || backdropStale || !backdrop.isValid() ||
+        !samePoints(referencePoints, backdropReference))
     {
         backdropStale = false;
         backdropReference = referencePoints;

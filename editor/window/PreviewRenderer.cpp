@@ -3,9 +3,9 @@
 #include "engine/processor/TamberloProcessor.h"
 
 #if JUCE_LINUX
- #include <sys/resource.h>
- #include <sys/syscall.h>
- #include <unistd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 PreviewRenderer::PreviewRenderer(std::function<void()> readyCallback)
