@@ -6,6 +6,7 @@
 // Run it on one core (taskset -c 2 ...) to see the two threads share it.
 
 #include "editor/window/TamberloEditor.h"
+#include "bench/WorstCaseKick.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -57,15 +58,7 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
     TamberloProcessor processor;
     processor.prepareToPlay(sampleRate, 512);
     if (worstCase)
-    {
-        // 3000 ms with Tube distortion, both band filters and Shape on.
-        processor.setParameterValue(ParamIDs::length, 3000.0f);
-        processor.setParameterValue(ParamIDs::distType, (float) DistortionType::Tube);
-        processor.setParameterValue(ParamIDs::distHP, 80.0f);
-        processor.setParameterValue(ParamIDs::distLP, 6000.0f);
-        processor.setParameterValue(ParamIDs::eqShape, 5.0f);
-        processor.handleAsyncUpdate();
-    }
+        bench::makeWorstCaseKick(processor);
 
     TamberloEditor editor(processor);
     auto& curves = editor.envelopeEditor;

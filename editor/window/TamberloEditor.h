@@ -178,7 +178,7 @@ public:
     float guiScale = 1.0f;
     juce::AudioBuffer<float> previewBuffer;
     // Declared after everything its completion touches, so it stops first.
-    PreviewRenderer previewRenderer{[this] { showFinishedPreview(); }};
+    PreviewRenderer previewRenderer { [this] { showFinishedPreview(); } };
     int lastStateVersion = -1;
     int hookTicks = 0;
     juce::StringArray listenedParameterIds;
