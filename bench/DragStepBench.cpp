@@ -2,8 +2,9 @@
 // curve, the timer's next tick asks for a preview of the new kick, the preview comes back, the
 // waveform outline is rebuilt and the curve editor repaints entirely. The time counted is the
 // message thread's own processor time; the render runs on the preview thread and is reported beside
-// it (render_ms), as is the longest the message thread was busy at once, by the clock (longest_ms).
-// Run it on one core (taskset -c 2 ...) to see the two threads share it.
+// it (render_ms, by the clock), as is the longest the message thread worked at once for a step
+// (longest_ms: asking for the preview, or taking it and repainting). Run it on one core
+// (taskset -c 2 ...) to see the two threads share it.
 
 #include "editor/window/TamberloEditor.h"
 #include "bench/WorstCaseKick.h"
@@ -83,7 +84,6 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
     for (auto _ : state)
     {
         const auto moved = grabbed + juce::Point<float>(0.0f, (float) (++step % 8) - 4.0f);
-        const auto start = Clock::now();
         const double cpuStart = threadMilliseconds();
         curves.mouseDrag(mouseEvent(curves, moved, grabbed)); // commits
         editor.refreshFromProcessor();                        // the tick that sees the new version
@@ -97,10 +97,8 @@ void dragStep(benchmark::State& state, double sampleRate, bool worstCase)
         curves.paintEntireComponent(g, true);
         benchmark::DoNotOptimize(image.getPixelAt(curves.getWidth() / 2, curves.getHeight() / 2));
         const double cpuPainted = threadMilliseconds();
-        const auto painted = Clock::now();
 
-        longestBlock = std::max(
-            {longestBlock, millisecondsBetween(start, asked), millisecondsBetween(rendered, painted)});
+        longestBlock = std::max({longestBlock, cpuAsked - cpuStart, cpuPainted - cpuRendered});
         renderTotal += millisecondsBetween(asked, rendered);
         state.SetIterationTime((cpuAsked - cpuStart + cpuPainted - cpuRendered) * 0.001);
     }
