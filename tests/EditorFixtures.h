@@ -218,6 +218,13 @@ protected:
             editor->timerCallback();
     }
 
+    // Waits for the preview asked for so far and hands it over, as its completion message would.
+    void finishPreview()
+    {
+        ASSERT_TRUE(editor->previewRenderer.waitUntilIdle(60000));
+        editor->showFinishedPreview();
+    }
+
     // One audio block after the queued preview notes: true when it holds any sound.
     bool nextBlockSounds()
     {

@@ -78,12 +78,14 @@ TEST_F(EditorHeader, ATabShowsItsCurveMarksOnlyItselfAndRendersAPreview)
         EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), tab.curve);
         for (const auto& other : editor->curveTabs)
             EXPECT_EQ(other.button->getToggleState(), other.curve == tab.curve);
+        finishPreview();
         EXPECT_GT(editor->previewBuffer.getNumSamples(), 0);
     }
 
     // The tab in use, clicked again, renders again.
     editor->previewBuffer.setSize(0, 0);
     editor->harmTab.onClick();
+    finishPreview();
     EXPECT_GT(editor->previewBuffer.getNumSamples(), 0);
 }
 

@@ -32,14 +32,17 @@ int previewSamplesFor(float lengthMs)
 TEST_F(EditorTimer, RendersAPreviewAndRefreshesTheKnobsOnlyWhenTheStateVersionMoved)
 {
     tick();
+    finishPreview();
     editor->previewBuffer.setSize(0, 0);
     editor->distAmtKnob.valueLabel.setText("stale", juce::dontSendNotification);
     tick(3);
+    finishPreview();
     EXPECT_EQ(editor->previewBuffer.getNumSamples(), 0);
     EXPECT_EQ(editor->distAmtKnob.valueLabel.getText(), "stale");
 
     processor.setParameterValue(ParamIDs::length, 300.0f); // the editor's listener counts it
     tick();
+    finishPreview();
     EXPECT_EQ(editor->lastStateVersion, (int) processor.stateVersion.load());
     EXPECT_EQ(editor->previewBuffer.getNumSamples(), previewSamplesFor(processor.readParameters().length));
     EXPECT_NE(editor->distAmtKnob.valueLabel.getText(), "stale");

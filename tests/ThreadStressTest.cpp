@@ -205,3 +205,35 @@ TEST(ThreadStress, EditorClosesWhileTheHostAutomatesParameters)
     EXPECT_GT(windows, 5);
     EXPECT_GT(audio.blocks(), 100);
 }
+
+// The window's preview renders on its own thread while the message thread keeps changing the kick
+// (curves, click) and the audio thread plays; every preview asked for is taken from a state
+// that no other thread changes.
+TEST(ThreadStress, PreviewsRenderWhileTheKickChangesAndPlays)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(stressRate, stressBlock);
+    AudioThread audio(processor);
+    auto editor = std::make_unique<TamberloEditor>(processor);
+
+    juce::Random random(11);
+    int previews = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+    {
+        EnvelopeSet edited = *processor.getEnvelopes();
+        edited.pitch.points[1].v = 60.0f + 400.0f * random.nextFloat();
+        processor.setEnvelopes(std::move(edited));
+        ++processor.stateVersion;
+        if (round % 7 == 0)
+            processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
+        editor->timerCallback();
+        pumpMessages();
+        previews += editor->previewBuffer.getNumSamples() > 0 ? 1 : 0;
+        editor->previewBuffer.setSize(0, 0);
+        if (round % 50 == 49)
+            editor = std::make_unique<TamberloEditor>(processor); // closed during a render
+    }
+    audio.stop();
+    EXPECT_GT(previews, 5);
+}

@@ -106,12 +106,19 @@ void TamberloEditor::timerCallback()
 
 void TamberloEditor::refreshFromProcessor()
 {
-    // Read before the render: a change made meanwhile is picked up on the next tick.
+    // Read before the kick is taken: a change made meanwhile is picked up on the next tick.
     lastStateVersion = (int) processor.stateVersion.load();
-    processor.renderOffline(previewBuffer, 1.0f);
-    const float lengthSeconds = processor.readParameters().length * 0.001f;
-    envelopeEditor.setWaveform(previewBuffer, lengthSeconds, processor.getPreparedSampleRate());
+    previewRenderer.request(PreviewRenderer::requestFor(processor));
     envelopeEditor.syncFromProcessor();
+}
+
+void TamberloEditor::showFinishedPreview()
+{
+    auto preview = previewRenderer.takeFinished();
+    if (!preview)
+        return;
+    previewBuffer = std::move(preview->buffer);
+    envelopeEditor.setWaveform(previewBuffer, preview->lengthSeconds, preview->sampleRate);
 }
 
 void TamberloEditor::refreshKnobTexts()

@@ -9,6 +9,7 @@
 #include "editor/controls/KickLookAndFeel.h"
 #include "editor/controls/ParamKnob.h"
 #include "editor/curve/EnvelopeEditor.h"
+#include "editor/window/PreviewRenderer.h"
 
 #include <memory>
 
@@ -102,8 +103,10 @@ public:
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
-    // Renders the preview and hands it to the curve editor, which then follows the processor.
+    // Asks for a preview of the kick as it stands, and has the curve editor follow the processor.
     void refreshFromProcessor();
+    // Hands the newest finished preview, if any, to the curve editor.
+    void showFinishedPreview();
     void refreshKnobTexts();
 
     //==== Frame (TamberloEditor.cpp) ==================================================================
@@ -193,6 +196,8 @@ public:
     float guiScale = 1.0f;
     float hostScale = 1.0f;
     juce::AudioBuffer<float> previewBuffer;
+    // Declared after everything its completion touches, so it stops first.
+    PreviewRenderer previewRenderer { [this] { showFinishedPreview(); } };
     int lastStateVersion = -1;
     int hookTicks = 0;
     bool menuWasOpen = false;

@@ -68,6 +68,8 @@ public:
 
     // Message thread: the current kick rendered from its note-on, for the kick length plus 50 ms.
     void renderOffline(juce::AudioBuffer<float>& out, float velocity);
+    // The block size of offline renders: a render in blocks of another size may differ slightly.
+    static constexpr int offlineBlockSize = 512;
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 
