@@ -218,6 +218,25 @@ protected:
             editor->timerCallback();
     }
 
+    // Lets the folder walk that a rescan tick asked for finish (a generous limit only as a last
+    // guard), then ticks once, which takes its listings.
+    void finishRescan()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (editor->listingScanner.isScanning() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep(1);
+        tick();
+    }
+
+    // Ticks up to and including the next rescan tick, then lets its walk finish.
+    void rescan()
+    {
+        while ((editor->rescanTicks + 1) % TamberloEditor::rescanIntervalTicks != 0)
+            tick();
+        tick();
+        finishRescan();
+    }
+
     // One audio block after the queued preview notes: true when it holds any sound.
     bool nextBlockSounds()
     {

@@ -1,6 +1,7 @@
 #include "ClickFixtures.h"
 #include "MenuTestHelpers.h"
 #include "WindowTestSupport.h"
+#include "tests/EditorFixtures.h"
 #include "editor/controls/SavePanel.h"
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/ClickLibrary.h"
@@ -180,15 +181,15 @@ TEST_F(EditorMenus, ClickBoxListsBuiltInFactoryAndUserClicksAndLoadsTheChosenOne
     Entries expected{ "1 Built-in click", "# FACTORY" };
     for (int i = 1; i <= 11; ++i)
         expected.push_back(std::to_string(99 + i) + " Click " + std::to_string(i));
-    for (const auto* entry : { "# USER", "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap", "---",
+    for (const auto* entry : { "# USER", "1000 Kick A", "1001 Zap", "# SUB", "1002 One", "---",
                                "9001 Load file...", "9000 Show clicks folder..." })
         expected.push_back(entry);
     EXPECT_EQ(walk(editor->clickBox), expected);
     EXPECT_EQ(editor->clickBox.getSelectedId(), 1);
 
     const std::pair<int, const char*> choices[] = {
-        { 103, "Click 4" }, { 1001, "Sub/One" }, { 1, "Built-in click" },
-        { 1002, "Zap" },    { 110, "Click 11" },
+        { 103, "Click 4" }, { 1002, "Sub/One" }, { 1, "Built-in click" },
+        { 1001, "Zap" },    { 110, "Click 11" },
     };
     for (const auto& [id, name] : choices)
     {
@@ -237,6 +238,93 @@ TEST_F(EditorMenus, ClickArrowsRunOverAllClicksAndWrapThroughTheBuiltInOne)
         ASSERT_TRUE(processor->loadClickFile(elsewhere));
         button->onClick();
         EXPECT_EQ(processor->getClickName(), expected);
+    }
+}
+
+TEST_F(EditorMenus, PresetArrowsPassOverPresetsThatDoNotLoadAndStopWhereTheyBegan)
+{
+    savePresets({ "A Good", "D Upper", "E Good" }); // 100, 110, 120 ms
+    const auto folder = getUserPresetFolder();
+    ASSERT_TRUE(folder.getChildFile("D Upper.tbpreset").moveFileTo(folder.getChildFile("D Upper.TBPRESET")));
+    ASSERT_TRUE(folder.getChildFile("B Broken.tbpreset").replaceWithText("not a preset"));
+    ASSERT_TRUE(folder.getChildFile("C Wrong.tbpreset").replaceWithText("<OtherRoot length=\"1\"/>"));
+    const auto good = folder.getChildFile("E Good.tbpreset").loadFileAsString();
+    ASSERT_TRUE(folder.getChildFile(".tbpreset").replaceWithText(good));
+    ASSERT_TRUE(processor->loadPreset("A Good"));
+    openEditor();
+    ASSERT_EQ(editor->presetNames, juce::StringArray("", "A Good", "B Broken", "C Wrong", "D Upper", "E Good"));
+
+    struct Step
+    {
+        juce::TextButton& button;
+        const char* expected;
+        float length;
+    };
+    const Step steps[] = {
+        { editor->nextPresetButton, "D Upper", 110.0f }, // over a broken file and one of another kind
+        { editor->nextPresetButton, "E Good", 120.0f },
+        { editor->nextPresetButton, "A Good", 100.0f },  // round past the hidden file
+        { editor->prevPresetButton, "E Good", 120.0f },
+        { editor->prevPresetButton, "D Upper", 110.0f }, // the extension in capitals loads too
+        { editor->prevPresetButton, "A Good", 100.0f },
+    };
+    for (const auto& step : steps)
+    {
+        step.button.onClick();
+        EXPECT_EQ(processor->presetName, step.expected);
+        EXPECT_NEAR(length(), step.length, 0.01f) << step.expected;
+    }
+
+    // With nothing else that loads, a step changes nothing at all: the preset is not reloaded.
+    for (const auto* name : { "D Upper.TBPRESET", "E Good.tbpreset" })
+        ASSERT_TRUE(folder.getChildFile(name).deleteFile());
+    editor->rebuildPresetMenu();
+    processor->setParameterValue(ParamIDs::length, 500.0f);
+    const auto undoDepth = processor->undoStack.size();
+    for (auto* button : { &editor->nextPresetButton, &editor->prevPresetButton })
+    {
+        button->onClick();
+        EXPECT_EQ(processor->presetName, "A Good");
+        EXPECT_NEAR(length(), 500.0f, 0.01f);
+        EXPECT_EQ(processor->undoStack.size(), undoDepth);
+    }
+}
+
+TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksNamedLikeFactoryOnes)
+{
+    writeUserClicks({ "Click 1.wav", "Dup.wav", "Dup.aiff", "Good.wav", ".wav", "Sub/.wav" });
+    ASSERT_TRUE(getClicksFolder().getChildFile("Empty.wav").create());
+    ASSERT_TRUE(getClicksFolder().getChildFile("Text.wav").replaceWithText("not audio"));
+    ASSERT_TRUE(processor->loadFactoryClick("Click 11"));
+    openEditor();
+    ASSERT_EQ(editor->userClickNames, juce::StringArray("", "Click 1", "Dup", "Dup", "Empty", "Good", "Text", "Sub/"));
+
+    using Origin = MenuContents::ClickOrigin;
+    struct Step
+    {
+        juce::TextButton& button;
+        const char* expected;
+        Origin origin;
+        int shownId;
+    };
+    const Step steps[] = {
+        { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 }, // the user's, past the factory range
+        { editor->nextClickButton, "Dup", Origin::clicksFolder, 1002 },
+        { editor->nextClickButton, "Good", Origin::clicksFolder, 1005 }, // over the second Dup and an empty file
+        { editor->nextClickButton, "Built-in click", Origin::unrecorded, 1 }, // over a text file and hidden ones
+        { editor->prevClickButton, "Good", Origin::clicksFolder, 1005 },
+        { editor->prevClickButton, "Dup", Origin::clicksFolder, 1002 },
+        { editor->prevClickButton, "Click 1", Origin::clicksFolder, 1001 },
+        { editor->prevClickButton, "Click 11", Origin::factory, 110 },
+        { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 },
+    };
+    for (const auto& step : steps)
+    {
+        step.button.onClick();
+        editor->timerCallback();
+        EXPECT_EQ(processor->getClickName(), step.expected);
+        EXPECT_EQ(editor->currentClick().origin, step.origin) << step.expected;
+        EXPECT_EQ(editor->clickBox.getSelectedId(), step.shownId) << step.expected;
     }
 }
 
@@ -304,6 +392,20 @@ protected:
         EditorMenus::SetUp();
     }
 
+    void TearDown() override
+    {
+        window.reset();
+        EditorMenus::TearDown();
+    }
+
+    // The editor in a window of the desktop that has the focus, as the user's window has: a
+    // call-out box closes itself while its program is in the background.
+    void openEditor()
+    {
+        EditorMenus::openEditor();
+        window = std::make_unique<editor_fixtures::HostWindow>(*editor);
+    }
+
     // Opens the panel from the editor's SAVE button, as a click does.
     SavePanel* openPanel()
     {
@@ -319,6 +421,7 @@ protected:
     }
 
     juce::Component::SafePointer<juce::CallOutBox> box;
+    std::unique_ptr<editor_fixtures::HostWindow> window;
 };
 } // namespace
 
@@ -392,6 +495,82 @@ TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndClo
 
     EXPECT_FALSE(getUserPresetFolder().getChildFile("Late.tbpreset").exists());
     EXPECT_EQ(processor->presetName, "");
+}
+
+namespace
+{
+// The open popup menu of one of the editor's boxes, if any.
+juce::Component* findMenuWindow(TamberloEditor& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
+                                               &c->getLookAndFeel() == &editor.lookAndFeel)
+            return c;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(EditorWithDisplay, AnEntryPickedInAnOpenMenuLoadsThoughARescanFoundANewEntryMeanwhile)
+{
+    savePresets({ "Beta", "Delta" });
+    writeUserClicks({ "Beta Snap.wav", "Delta Snap.wav" });
+    processor->resetToInitPatch();
+    openEditor();
+
+    struct Case
+    {
+        const char* what;
+        juce::ComboBox& box;
+        int downKeys; // to the entry picked, from the one the menu opens on (the current entry, if any)
+        std::function<void()> addEntryBefore; // another program adds an entry sorted first
+        std::function<juce::String()> loaded;
+        const char* expected;
+        std::function<juce::StringArray()> list;
+    };
+    const Case cases[] = {
+        { "preset", editor->presetBox, 2,
+          [&]
+          {
+              TamberloProcessor other;
+              ASSERT_TRUE(other.savePreset("Alpha"));
+          },
+          [&] { return processor->presetName; }, "Delta", [&] { return editor->presetNames; } },
+        { "click", editor->clickBox, 13, [&] { writeUserClicks({ "Alpha Snap.wav" }); },
+          [&] { return processor->getClickName(); }, "Delta Snap", [&] { return editor->userClickNames; } },
+    };
+    for (const auto& c : cases)
+    {
+        c.box.showPopup();
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE(editor_fixtures::pumpUntil([&] { return (menu = findMenuWindow(*editor)) != nullptr; }))
+            << c.what;
+
+        c.addEntryBefore();
+        // The window's own timer rescans every 2 seconds; these ticks bring the next one sooner.
+        const auto sizeBefore = c.list().size();
+        const int firstTick = editor->rescanTicks;
+        ASSERT_TRUE(editor_fixtures::pumpUntil(
+            [&]
+            {
+                editor->timerCallback();
+                return editor->rescanTicks >= firstTick + TamberloEditor::rescanIntervalTicks &&
+                       !editor->listingScanner.isScanning();
+            }))
+            << c.what;
+        editor->timerCallback(); // takes the walk's listings
+        EXPECT_EQ(c.list().size(), sizeBefore) << c.what << ": no rebuild under the open menu";
+
+        for (int i = 0; i < c.downKeys; ++i)
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return c.loaded() == c.expected; }))
+            << c.what << ": " << c.loaded();
+
+        // Once the choice is made, the menu takes the new listing and stays on the entry picked.
+        EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return c.list().size() == sizeBefore + 1; })) << c.what;
+        EXPECT_EQ(c.box.getText(), MenuContents::leafName(c.expected)) << c.what;
+    }
 }
 
 TEST_F(EditorWithDisplay, LoadFileEntryOpensTheEditorsOwnChooserAndLoadsNothingYet)
