@@ -367,12 +367,11 @@ TEST_F(EditorMenus, ChosenClickFileIsLoadedAndTheMenuRebuiltEvenWhenCancelled)
 
 namespace
 {
-juce::CallOutBox* findOpenCallOutBox()
+// The save panel's box is a child of the window, drawn at its scale.
+juce::CallOutBox* findOpenCallOutBox(juce::Component& editor)
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i));
-            box != nullptr && box->isVisible())
+    for (auto* child : editor.getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*>(child); box != nullptr && box->isVisible())
             return box;
     return nullptr;
 }
@@ -410,8 +409,26 @@ protected:
     SavePanel* openPanel()
     {
         editor->saveButton.onClick();
-        box = findOpenCallOutBox();
+        box = findOpenCallOutBox(*editor);
         return panelOf(box);
+    }
+
+    // Presses the panel's button (or Return in its name field) as the user does; the field's
+    // Return arrives as a message of its own.
+    void press(SavePanel& panel, bool withReturnKey = false)
+    {
+        if (withReturnKey)
+            ASSERT_TRUE(panel.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        else
+            panel.panelSaveButton.onClick();
+        pumpMessages(60);
+    }
+
+    // Types into the name field: the panel hears of the edit as the field reports it.
+    static void type(SavePanel& panel, const juce::String& name)
+    {
+        panel.nameEditor.setText(name, true);
+        pumpMessages(60);
     }
 
     bool boxClosed()
@@ -423,6 +440,17 @@ protected:
     juce::Component::SafePointer<juce::CallOutBox> box;
     std::unique_ptr<editor_fixtures::HostWindow> window;
 };
+
+float savedLength(const juce::String& name)
+{
+    const auto xml = juce::parseXML(getUserPresetFolder().getChildFile(name + ".tbpreset"));
+    if (xml == nullptr)
+        return -1.0f;
+    for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+        if (param->getStringAttribute("id") == "length")
+            return (float) param->getDoubleAttribute("value");
+    return -1.0f;
+}
 } // namespace
 
 TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnReturn)
@@ -437,7 +465,7 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
 
     processor->setParameterValue(ParamIDs::length, 222.0f);
     panel->nameEditor.setText("Kicks/Deep", false);
-    ASSERT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    press(*panel, true);
     EXPECT_TRUE(boxClosed());
 
     EXPECT_TRUE(getUserPresetFolder().getChildFile("Kicks/Deep.tbpreset").existsAsFile());
@@ -445,33 +473,50 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
                                                  "5 Deep", "---", "9000 Show presets folder..." }));
     EXPECT_EQ(editor->presetBox.getSelectedId(), 5);
 
-    // Right after INIT the field is empty, and saving nothing changes nothing.
+    // Right after INIT the field is empty: saving nothing is refused, with the reason in the
+    // panel, which stays open for a name; Escape then closes it.
     processor->resetToInitPatch();
     panel = openPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->nameEditor.getText(), "");
-    panel->panelSaveButton.onClick();
+    press(*panel);
+    ASSERT_FALSE(boxClosed());
+    EXPECT_EQ(panel->message.getText(), "Type a name for the preset.");
+    EXPECT_EQ(panel->panelSaveButton.getButtonText(), "SAVE");
+    EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_TRUE(boxClosed());
     EXPECT_EQ(processor->listPresets().size(), 5);
 }
 
-TEST_F(EditorWithDisplay, SavePanelNameReachingOutsideThePresetFolderIsRefusedAndTheMenuStays)
+TEST_F(EditorWithDisplay, SavePanelRefusesNamesItCannotSaveUnderAndStaysOpenSayingWhy)
 {
     savePresets({ "Air", "Bass/Deep" });
+    ASSERT_TRUE(getUserPresetFolder().getChildFile("Blocked").create()); // a file where a folder would go
     openEditor();
     const auto menuBefore = walk(editor->presetBox);
     const auto presetFolder = getUserPresetFolder();
     const auto outside = presetFolder.getParentDirectory();
     const auto absolute = outside.getChildFile("Escaped").getFullPathName();
 
-    for (const auto& name : { juce::String("../Escaped"), juce::String("..\\Escaped"),
-                              juce::String("Bass/../../Escaped"), absolute, juce::String("~/Escaped") })
+    const std::pair<juce::String, const char*> cases[] = {
+        { "../Escaped", "Use Name or Folder/Name" },
+        { "..\\Escaped", "Use Name or Folder/Name" },
+        { "Bass/../../Escaped", "Use Name or Folder/Name" },
+        { absolute, "Use Name or Folder/Name" },
+        { "~/Escaped", "Use Name or Folder/Name" },
+        { "   ", "Type a name" },
+        { "Bass/", "Add a name after the last" },
+        { "Blocked/Deep", "Could not write the preset file" },
+    };
+    auto* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [name, reason] : cases)
     {
-        auto* panel = openPanel();
-        ASSERT_NE(panel, nullptr) << name;
-        panel->nameEditor.setText(name, false);
-        panel->panelSaveButton.onClick();
-        EXPECT_TRUE(boxClosed()) << name;
+        type(*panel, name);
+        EXPECT_EQ(panel->message.getText(), "") << name;
+        press(*panel);
+        ASSERT_FALSE(boxClosed()) << name;
+        EXPECT_TRUE(panel->message.getText().startsWith(reason)) << name << ": " << panel->message.getText();
 
         EXPECT_FALSE(outside.getChildFile("Escaped.tbpreset").exists()) << name;
         EXPECT_EQ(processor->presetName, "Bass/Deep") << name;
@@ -479,6 +524,97 @@ TEST_F(EditorWithDisplay, SavePanelNameReachingOutsideThePresetFolderIsRefusedAn
     }
     EXPECT_EQ(listFilesRecursive(outside, "*.tbpreset"),
               juce::StringArray("Vellmor/Air", "Vellmor/Bass/Deep"));
+
+    // The user corrects the name: the message goes, and the save goes through.
+    type(*panel, "Bass/Deeper");
+    EXPECT_EQ(panel->message.getText(), "");
+    press(*panel);
+    EXPECT_TRUE(boxClosed());
+    EXPECT_EQ(processor->presetName, "Bass/Deeper");
+}
+
+TEST_F(EditorWithDisplay, SavePanelAsksBeforeReplacingAPresetAndAnEditAsksAgain)
+{
+    savePresets({ "Air", "Punchy" }); // Air 100 ms, Punchy 110 ms
+    openEditor();
+    processor->setParameterValue(ParamIDs::length, 333.0f);
+
+    auto* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->nameEditor.getText(), "Punchy");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool open;
+        const char* button;
+        const char* message;
+        float punchyLength;
+    };
+    const Step steps[] = {
+        { "SAVE with a taken name only asks", [&] { press(*panel); }, true, "REPLACE",
+          "\"Punchy\" exists already. REPLACE overwrites it.", 110.0f },
+        { "an edit of the name goes back to SAVE", [&] { type(*panel, "Punch"); }, true, "SAVE", "", 110.0f },
+        { "and the taken name typed again asks again", [&] { type(*panel, "Punchy"); }, true, "SAVE", "", 110.0f },
+        { "Return asks as SAVE does", [&] { press(*panel, true); }, true, "REPLACE",
+          "\"Punchy\" exists already. REPLACE overwrites it.", 110.0f },
+        { "the second press replaces", [&] { press(*panel, true); }, false, nullptr, nullptr, 333.0f },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        ASSERT_EQ(box != nullptr, step.open) << step.what;
+        if (step.open)
+        {
+            EXPECT_EQ(panel->panelSaveButton.getButtonText(), step.button) << step.what;
+            EXPECT_EQ(panel->message.getText(), step.message) << step.what;
+        }
+        EXPECT_NEAR(savedLength("Punchy"), step.punchyLength, 0.01f) << step.what;
+    }
+    EXPECT_EQ(processor->listPresets(), juce::StringArray("Air", "Punchy"));
+    EXPECT_NEAR(savedLength("Air"), 100.0f, 0.01f);
+}
+
+TEST_F(EditorWithDisplay, SavePanelEscapeClosesWithoutSavingEvenWhileAskingToReplace)
+{
+    savePresets({ "Punchy" });
+    openEditor();
+    processor->setParameterValue(ParamIDs::length, 444.0f);
+
+    for (const bool askFirst : { false, true })
+    {
+        auto* panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        if (askFirst)
+            press(*panel);
+        else
+            type(*panel, "Fresh");
+        EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_TRUE(boxClosed()) << askFirst;
+    }
+    EXPECT_EQ(processor->listPresets(), juce::StringArray("Punchy"));
+    EXPECT_NEAR(savedLength("Punchy"), 100.0f, 0.01f);
+}
+
+TEST_F(EditorWithDisplay, SavePanelIsDrawnAtTheWindowsInterfaceScale)
+{
+    openEditor();
+    for (const float scale : { 0.5f, 1.0f, 1.5f })
+    {
+        editor->applyGuiScale(scale, false);
+        auto* panel = openPanel();
+        ASSERT_NE(panel, nullptr) << scale;
+        EXPECT_EQ(box->getParentComponent(), editor.get()) << scale;
+        EXPECT_EQ(panel->getScreenBounds().getWidth(), juce::roundToInt(280 * scale)) << scale;
+        EXPECT_EQ(panel->getScreenBounds().getHeight(), juce::roundToInt(96 * scale)) << scale;
+        // It points at SAVE: the box lies below the button, beside it on the screen.
+        const auto save = editor->saveButton.getScreenBounds();
+        EXPECT_GE(box->getScreenBounds().getY(), save.getBottom() - 2) << scale;
+        EXPECT_TRUE(box->getScreenBounds().getHorizontalRange().intersects(save.getHorizontalRange())) << scale;
+        EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_TRUE(boxClosed()) << scale;
+    }
 }
 
 TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndCloses)

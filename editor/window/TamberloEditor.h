@@ -8,6 +8,7 @@
 #include "editor/controls/ExportButton.h"
 #include "editor/controls/KickLookAndFeel.h"
 #include "editor/controls/ParamKnob.h"
+#include "editor/controls/SavePanel.h"
 #include "editor/curve/EnvelopeEditor.h"
 #include "editor/window/ListingScanner.h"
 #include "editor/window/MenuContents.h"
@@ -83,6 +84,9 @@ public:
     //==== Save panel (EditorSavePanel.cpp) ============================================================
     void onSaveClicked() { showSavePanel(); }
     void showSavePanel();
+    // The panel's SAVE or REPLACE: saves unless the name is refused, or is taken and replacing it
+    // has not been confirmed; the preset menu is rebuilt after a save.
+    SaveAnswer savePresetFromPanel(const juce::String& name, bool replace);
 
     //==== Interface scale and settings file (EditorScale.cpp) =========================================
     void applyGuiScale(float scale, bool persist);
