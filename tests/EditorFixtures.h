@@ -98,6 +98,17 @@ struct HostWindow : juce::Component
     }
 };
 
+// The open popup menu drawn in the editor's look and feel (a box's menu, the scale menu), if any.
+inline juce::Component* findMenuWindow(TamberloEditor& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
+                                               &c->getLookAndFeel() == &editor.lookAndFeel)
+            return c;
+    return nullptr;
+}
+
 // tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
 inline juce::File builtStandalone()
 {

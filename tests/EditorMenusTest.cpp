@@ -633,20 +633,6 @@ TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndClo
     EXPECT_EQ(processor->presetName, "");
 }
 
-namespace
-{
-// The open popup menu of one of the editor's boxes, if any.
-juce::Component* findMenuWindow(TamberloEditor& editor)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
-                                               &c->getLookAndFeel() == &editor.lookAndFeel)
-            return c;
-    return nullptr;
-}
-} // namespace
-
 TEST_F(EditorWithDisplay, AnEntryPickedInAnOpenMenuLoadsThoughARescanFoundANewEntryMeanwhile)
 {
     savePresets({ "Beta", "Delta" });
@@ -679,7 +665,7 @@ TEST_F(EditorWithDisplay, AnEntryPickedInAnOpenMenuLoadsThoughARescanFoundANewEn
     {
         c.box.showPopup();
         juce::Component* menu = nullptr;
-        ASSERT_TRUE(editor_fixtures::pumpUntil([&] { return (menu = findMenuWindow(*editor)) != nullptr; }))
+        ASSERT_TRUE(editor_fixtures::pumpUntil([&] { return (menu = editor_fixtures::findMenuWindow(*editor)) != nullptr; }))
             << c.what;
 
         c.addEntryBefore();

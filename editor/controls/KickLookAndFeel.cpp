@@ -48,7 +48,8 @@ private:
         auto face = juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
         if (face == nullptr)
             return nullptr;
-        return new FallbackTypeface(face, [fallbackStyle] { return FallbackTypeface::frameworkDefaultFace(fallbackStyle); });
+        return new FallbackTypeface(face,
+                                    [fallbackStyle] { return FallbackTypeface::frameworkDefaultFace(fallbackStyle); });
     }
 
     juce::Typeface::Ptr light, regular, bold;
