@@ -98,6 +98,17 @@ struct HostWindow : juce::Component
     }
 };
 
+// The open popup menu drawn in the editor's look and feel (a box's menu, the scale menu), if any.
+inline juce::Component* findMenuWindow(TamberloEditor& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
+                                               &c->getLookAndFeel() == &editor.lookAndFeel)
+            return c;
+    return nullptr;
+}
+
 // tests/VellmorTests sits in <build>/tests; the standalone program in <build>/plugin.
 inline juce::File builtStandalone()
 {
@@ -223,6 +234,25 @@ protected:
     {
         ASSERT_TRUE(editor->previewRenderer.waitUntilIdle(60000));
         editor->showFinishedPreview();
+    }
+
+    // Lets the folder walk that a rescan tick asked for finish (a generous limit only as a last
+    // guard), then ticks once, which takes its listings.
+    void finishRescan()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (editor->listingScanner.isScanning() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep(1);
+        tick();
+    }
+
+    // Ticks up to and including the next rescan tick, then lets its walk finish.
+    void rescan()
+    {
+        while ((editor->rescanTicks + 1) % TamberloEditor::rescanIntervalTicks != 0)
+            tick();
+        tick();
+        finishRescan();
     }
 
     // One audio block after the queued preview notes: true when it holds any sound.

@@ -13,17 +13,6 @@ using namespace editor_fixtures;
 
 namespace
 {
-// The open popup menu drawn in the editor's look and feel, if any.
-juce::Component* findMenuWindow(TamberloEditor& editor)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c->isVisible() && c != editor.getTopLevelComponent() &&
-                                               &c->getLookAndFeel() == &editor.lookAndFeel)
-            return c;
-    return nullptr;
-}
-
 // A desktop window holding the editor, as a host's window does.
 struct EditorWindow : juce::Component
 {

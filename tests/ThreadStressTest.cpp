@@ -2,6 +2,7 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
+#include "editor/window/ListingScanner.h"
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
@@ -236,4 +237,41 @@ TEST(ThreadStress, PreviewsRenderWhileTheKickChangesAndPlays)
     }
     audio.stop();
     EXPECT_GT(previews, 5);
+}
+
+// The folder walk of the menus' rescans runs on a thread of its own while the message thread asks
+// for walks, takes listings and closes scanners in the middle of a walk, as windows close.
+TEST(ThreadStress, FolderListingsAreAskedForTakenAndDroppedWhileAWalkRuns)
+{
+    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("stress-listings");
+    root.deleteRecursively();
+    const auto clicks = root.getChildFile("user/Clicks");
+    for (int i = 0; i < 400; ++i)
+        clicks.getChildFile("Kit " + juce::String(i % 8)).getChildFile("Hit " + juce::String(i) + ".wav").create();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        ListingScanner scanner;
+        for (int i = 0; i < 5; ++i)
+        {
+            scanner.requestScan(root.getChildFile("user"), root.getChildFile("factory"), clicks, round);
+            clicks.getChildFile("New " + juce::String(round) + "-" + juce::String(i) + ".wav").create();
+            if (auto listings = scanner.takeListings(); listings.has_value() && listings->userClicks.has_value())
+            {
+                EXPECT_GE(listings->userClicks->size(), 400);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * i));
+        }
+        // The scanner goes while its walk may still run.
+    }
+
+    // And one that is left to finish hands back everything it found.
+    ListingScanner scanner;
+    scanner.requestScan(root.getChildFile("user"), root.getChildFile("factory"), clicks, 0);
+    while (scanner.isScanning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto listings = scanner.takeListings();
+    ASSERT_TRUE(listings.has_value() && listings->userClicks.has_value());
+    EXPECT_EQ(listings->userClicks->size(), 500);
+    root.deleteRecursively();
 }

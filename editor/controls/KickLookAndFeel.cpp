@@ -1,6 +1,7 @@
 #include "editor/controls/KickLookAndFeel.h"
 
 #include "EmbeddedFonts.h"
+#include "editor/controls/FallbackTypeface.h"
 
 #include <vector>
 
@@ -26,9 +27,9 @@ class EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
 public:
     EmbeddedTypefaces()
-        : light(make(EmbeddedFonts::OpenSansLight_ttf, EmbeddedFonts::OpenSansLight_ttfSize)),
-          regular(make(EmbeddedFonts::OpenSansRegular_ttf, EmbeddedFonts::OpenSansRegular_ttfSize)),
-          bold(make(EmbeddedFonts::OpenSansBold_ttf, EmbeddedFonts::OpenSansBold_ttfSize))
+        : light(make(EmbeddedFonts::OpenSansLight_ttf, EmbeddedFonts::OpenSansLight_ttfSize, juce::Font::plain)),
+          regular(make(EmbeddedFonts::OpenSansRegular_ttf, EmbeddedFonts::OpenSansRegular_ttfSize, juce::Font::plain)),
+          bold(make(EmbeddedFonts::OpenSansBold_ttf, EmbeddedFonts::OpenSansBold_ttfSize, juce::Font::bold))
     {
     }
     ~EmbeddedTypefaces() override { clearSingletonInstance(); }
@@ -46,9 +47,15 @@ public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(EmbeddedTypefaces)
 
 private:
-    static juce::Typeface::Ptr make(const char* data, int size)
+    // Characters the face lacks (a preset or click named in another script) come from the
+    // framework's default face of the same weight rather than as empty boxes.
+    static juce::Typeface::Ptr make(const char* data, int size, int fallbackStyle)
     {
-        return juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+        auto face = juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+        if (face == nullptr)
+            return nullptr;
+        return new FallbackTypeface(face,
+                                    [fallbackStyle] { return FallbackTypeface::frameworkDefaultFace(fallbackStyle); });
     }
 
     juce::Typeface::Ptr light, regular, bold;

@@ -8,10 +8,14 @@
 #include "editor/controls/ExportButton.h"
 #include "editor/controls/KickLookAndFeel.h"
 #include "editor/controls/ParamKnob.h"
+#include "editor/controls/SavePanel.h"
 #include "editor/curve/EnvelopeEditor.h"
+#include "editor/window/ListingScanner.h"
+#include "editor/window/MenuContents.h"
 #include "editor/window/PreviewRenderer.h"
 
 #include <memory>
+#include <optional>
 
 class TamberloProcessor;
 
@@ -83,10 +87,20 @@ public:
     void onClickFileChosen(const juce::FileChooser& chooser);
     // The chooser's completion with its result: loads the file when there is one, then rebuilds.
     void loadChosenClickFile(const juce::File& file);
+    // Refill a box from names already in menu order.
+    void showPresets(const juce::StringArray& menuOrderedNames);
+    void showUserClicks(const juce::StringArray& menuOrderedNames);
+    juce::String currentPresetName() const;
+    // The click in use with where it comes from, so that a user click named like a factory click
+    // is told apart from it.
+    MenuContents::CurrentClick currentClick() const;
 
     //==== Save panel (EditorSavePanel.cpp) ============================================================
     void onSaveClicked() { showSavePanel(); }
     void showSavePanel();
+    // The panel's SAVE or REPLACE: saves unless the name is refused, or is taken and replacing it
+    // has not been confirmed; the preset menu is rebuilt after a save.
+    SaveAnswer savePresetFromPanel(const juce::String& name, bool replace);
 
     //==== Interface scale and settings file (EditorScale.cpp) =========================================
     void applyGuiScale(float scale, bool persist);
@@ -108,6 +122,10 @@ public:
     // Hands the newest finished preview, if any, to the curve editor.
     void showFinishedPreview();
     void refreshKnobTexts();
+    // The 2-second rescan: asks for a walk of the folders, and takes the listings back on a later
+    // tick, rebuilding a menu whose listing changed once the user is not choosing in it.
+    void requestRescan();
+    void takeRescannedListings();
 
     //==== Frame (TamberloEditor.cpp) ==================================================================
     // Counts every change of every parameter in the processor's stateVersion; any thread.
@@ -172,6 +190,11 @@ public:
     juce::ComboBox clickBox;
     juce::StringArray userClickNames;
     juce::StringArray presetNames;
+    juce::File clicksFolder; // as the last click-menu rebuild or rescan found it
+    MenuContents::ShownEntry presetBoxShown, clickBoxShown;
+    ListingScanner listingScanner;
+    int menuRebuilds = 0; // direct rebuilds; a walk asked for before the last one is stale
+    std::optional<juce::StringArray> rescannedPresets, rescannedClicks; // waiting for a free box
     int rescanTicks = 0;
     ParamKnob clickGainKnob;
     ParamKnob clickPitchKnob;

@@ -6,12 +6,16 @@
 
 bool TamberloProcessor::savePreset(const juce::String& name)
 {
-    const auto cleanName = name.trim().replaceCharacter('\\', '/');
+    const auto cleanName = cleanPresetName(name);
     if (cleanName.isEmpty())
         return false;
-    const auto file = presetFileIn(getUserPresetFolder(), cleanName);
+    const auto folder = getUserPresetFolder();
+    auto file = presetFileIn(folder, cleanName);
     if (file == juce::File())
         return false;
+    // Replacing a preset writes over the file it was listed from, whatever its extension's case.
+    if (const auto existing = existingPresetFileIn(folder, cleanName); existing.existsAsFile())
+        file = existing;
 
     const juce::ScopedLock lock(stateTreeLock);
 
