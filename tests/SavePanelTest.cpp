@@ -167,6 +167,8 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     EXPECT_EQ(&box.getLookAndFeel(), &lookAndFeel);
     EXPECT_EQ(&panel->nameEditor.getLookAndFeel(), &lookAndFeel);
     EXPECT_EQ(panel->nameEditor.getText(), "Bass/Deep");
+    // Typing replaces the proposed name rather than adding to it.
+    EXPECT_EQ(panel->nameEditor.getHighlightedText(), "Bass/Deep");
     // The field takes the focus once the box's window has the display's focus, which another
     // program on a shared display may be holding.
     pumpMessages(50);

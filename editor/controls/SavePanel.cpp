@@ -144,6 +144,8 @@ juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Compone
             safeBox->dismiss();
     };
 
+    // The proposed name is selected, so typing a new one replaces it instead of adding to it.
     panelRef.nameEditor.grabKeyboardFocus();
+    panelRef.nameEditor.selectAll();
     return box;
 }
