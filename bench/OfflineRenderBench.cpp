@@ -1,5 +1,6 @@
 // The editor renders this offline preview after every change, so it bounds how smooth editing feels.
 
+#include "bench/WorstCaseKick.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,14 +13,7 @@ void renderOfflineAt(benchmark::State& state, double sampleRate, bool worstCase)
     TamberloProcessor processor;
     processor.prepareToPlay(sampleRate, 512);
     if (worstCase)
-    {
-        processor.setParameterValue(ParamIDs::length, 3000.0f);
-        processor.setParameterValue(ParamIDs::distType, (float) DistortionType::Tube);
-        processor.setParameterValue(ParamIDs::distHP, 80.0f);
-        processor.setParameterValue(ParamIDs::distLP, 6000.0f);
-        processor.setParameterValue(ParamIDs::eqShape, 5.0f);
-        processor.handleAsyncUpdate();
-    }
+        bench::makeWorstCaseKick(processor);
     juce::AudioBuffer<float> out;
     for (auto _ : state)
     {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     juce-modules-source cmake ninja-build g++ pkg-config ccache
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libxtst6
     fonts-open-sans
     clang libclang-rt-14-dev
 )

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,40 +170,153 @@ TEST(CurveView, HitTestsPreferTheUpperPointAndTheLowerHandleAndSkipPointsBeyondT
     // Handles 0 and 1 within 7 px of each other: the lower segment wins.
     const auto close = curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {0.004f, 0.5f}, {0.008f, 0.5f}});
     EXPECT_EQ(hitTestCurveHandle(close, curveHandlePosition(close, 1, view, axis), view, axis), 0);
-
-    // A point just outside the window (by less than 0.0005) can still be hit.
-    view.zoomAround(0.25f, 0.1f);
-    const float justOutside = view.getViewEnd() + 0.0004f;
-    const auto edge = curveOf(EnvelopeKind::amp, {{0.0f, 0.0f}, {justOutside, 0.5f}, {1.0f, 0.0f}});
-    EXPECT_EQ(hitTestPoint(edge, {view.timeToX(justOutside) - 1.0f, 146.0f}, view, axis), 1);
-    EXPECT_FALSE(view.showsPointAt(view.getViewEnd() + 0.0006f));
 }
 
-TEST(CurveView, WaveformPathHasAboutThreePointsPerPixelOverTheVisibleWindow)
+// Zoomed in, the window's edges are drawn and hit to within half a pixel: a tolerance in time would
+// put points and handles far into the label column and past the right edge.
+TEST(CurveView, NothingOutsideThePlotIsShownOrHitHoweverFarTheViewIsZoomed)
+{
+    const auto axis = ValueAxis::linear();
+    for (const float width : {0.1f, 0.004f})
+    {
+        auto view = realSizeView();
+        view.zoomAround(0.3f, width);
+        const float pixel = view.getViewWidth() / 884.0f; // normalised time per pixel
+        const float left = view.getViewStart(), right = view.getViewEnd();
+        struct Case
+        {
+            float t;
+            bool shown;
+        };
+        const Case cases[] = {
+            {left - 0.4f * pixel, true},   {left - 2.0f * pixel, false}, {right + 0.4f * pixel, true},
+            {right + 2.0f * pixel, false}, {left - 0.0004f, false},      {right + 0.0004f, false},
+        };
+        for (const auto& c : cases)
+        {
+            const auto curve = curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {c.t, 0.5f}, {1.0f, 0.5f}});
+            const juce::Point<float> onIt(view.timeToX(c.t), view.valueToY(0.5f, axis));
+            EXPECT_EQ(view.showsPointAt(c.t), c.shown) << width << " " << c.t;
+            EXPECT_EQ(hitTestPoint(curve, onIt, view, axis), c.shown ? 1 : -1) << width << " " << c.t;
+        }
+    }
+
+    // A handle at the middle of a segment outside the window is neither hit nor shown; one inside is.
+    auto view = realSizeView();
+    view.zoomAround(0.5f, 0.01f); // 0.495..0.505
+    const auto curve =
+        curveOf(EnvelopeKind::amp,
+                {{0.0f, 0.2f, 0.5f}, {0.4f, 0.8f, 0.5f}, {0.49f, 0.2f}, {0.51f, 0.6f}, {1.0f, 0.1f}});
+    for (size_t segment = 0; segment < 4; ++segment)
+    {
+        const auto handle = curveHandlePosition(curve, segment, view, axis);
+        const bool inside = segment == 2;
+        EXPECT_EQ(showsCurveHandle(curve, segment, view, axis), inside) << segment;
+        EXPECT_EQ(hitTestCurveHandle(curve, handle, view, axis), inside ? (int) segment : -1) << segment;
+    }
+}
+
+TEST(CurveView, WaveformLineFollowsThreeSamplesPerPixelOverTheVisibleWindow)
 {
     auto view = realSizeView();
     const double rate = 48000.0;
     const float lengthSeconds = 3.0f;
     const auto samples = rampWaveform((int) (3.05 * rate));
 
-    const auto full = buildWaveformPath(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    const auto full =
+        buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
     const auto fullBounds = full.getBounds();
     EXPECT_NEAR(fullBounds.getX(), 52.0f, 0.01f);
     EXPECT_NEAR(fullBounds.getRight(), 936.0f, 0.5f);
     EXPECT_GE(fullBounds.getY(), 16.0f); // a 2-px margin inside the plot
     EXPECT_LE(fullBounds.getBottom(), 276.0f);
 
-    int points = 0;
+    // The line passes within a tenth of a pixel of a sample every third of a pixel; where the
+    // waveform runs straight it needs fewer points for that (below).
+    std::vector<juce::Point<float>> vertices;
     for (juce::Path::Iterator it(full); it.next();)
-        ++points;
-    EXPECT_NEAR(points, 3 * 884, 30);
+        vertices.push_back({it.x1, it.y1});
+    ASSERT_GE(vertices.size(), 2u);
+    const double n = lengthSeconds * rate;
+    const auto step = (int) (n / (884.0 * 3.0));
+    size_t segment = 0;
+    for (int i = 0; (double) i <= n; i += step)
+    {
+        const juce::Point<float> sample(view.timeToX((float) (i / n)), 146.0f - samples[(size_t) i] * 130.0f);
+        while (segment + 2 < vertices.size() && vertices[segment + 1].x < sample.x)
+            ++segment;
+        const auto a = vertices[segment], b = vertices[segment + 1];
+        const float y = a.y + (b.y - a.y) * (sample.x - a.x) / std::max(b.x - a.x, 1.0e-6f);
+        ASSERT_NEAR(y, sample.y, 0.11f) << i;
+    }
+
+    std::vector<float> fading(samples.size());
+    for (size_t i = 0; i < fading.size(); ++i)
+        fading[i] = samples[i] * (i < fading.size() / 2 ? 1.0f : 0.0f);
+    const auto quietTail =
+        buildWaveformPaths(view, fading.data(), (int) fading.size(), lengthSeconds, rate).line;
+    int tailPoints = 0;
+    for (juce::Path::Iterator it(quietTail); it.next();)
+        tailPoints += it.x1 > 510.0f ? 1 : 0;
+    EXPECT_EQ(tailPoints, 1); // the silent rest of the plot is one segment
 
     // Zoomed: the path covers the window plus one step on each side.
     view.zoomAround(0.5f, 0.1f);
-    const auto zoomed = buildWaveformPath(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    const auto zoomed =
+        buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate).line;
     EXPECT_LT(zoomed.getBounds().getX(), 52.0f);
     EXPECT_GT(zoomed.getBounds().getX(), 51.0f);
     EXPECT_GT(zoomed.getBounds().getRight(), 936.0f);
+}
+
+// A high body pitch puts many cycles into each pixel column: a line through three samples per column
+// would alias them into bands that are not in the sound. Those columns show their whole span.
+TEST(CurveView, WaveformShowsEachDenseColumnsSpanAndALineWhereItIsSparse)
+{
+    const auto view = realSizeView();
+    const double rate = 96000.0;
+    const float lengthSeconds = 3.0f;
+    const int half = (int) (1.5 * rate);
+    std::vector<float> samples((size_t) (3.05 * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double seconds = (double) i / rate;
+        const double hz = (int) i < half ? 6000.0 : 20.0; // about 20 cycles a column, then a fifth of one
+        samples[i] =
+            (float) (std::exp(-seconds) * std::sin(2.0 * juce::MathConstants<double>::pi * hz * seconds));
+    }
+
+    const auto paths = buildWaveformPaths(view, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    ASSERT_FALSE(paths.band.isEmpty());
+    ASSERT_FALSE(paths.line.isEmpty());
+    EXPECT_NEAR(paths.band.getBounds().getX(), 52.0f, 0.01f);
+    EXPECT_NEAR(paths.band.getBounds().getRight(), 52.0f + 442.0f, 1.01f);
+    EXPECT_NEAR(paths.line.getBounds().getX(), 52.0f + 442.0f, 1.0f);
+    EXPECT_NEAR(paths.line.getBounds().getRight(), 936.0f, 0.5f);
+
+    // Each dense column is filled from its lowest to its highest sample, and no further.
+    const double perColumn = 3.0 * rate / 884.0;
+    const float centre = 146.0f, scale = 130.0f;
+    for (int column = 2; column < 438; column += 7)
+    {
+        const auto first = (size_t) std::floor(column * perColumn),
+                   end = (size_t) std::floor((column + 1) * perColumn);
+        const auto [low, high] =
+            std::minmax_element(samples.begin() + (long) first, samples.begin() + (long) end);
+        const float x = 52.0f + (float) column + 0.5f;
+        const float top = centre - *high * scale, bottom = centre - *low * scale;
+        EXPECT_TRUE(paths.band.contains(x, top + 0.25f)) << column;
+        EXPECT_TRUE(paths.band.contains(x, bottom - 0.25f)) << column;
+        EXPECT_FALSE(paths.band.contains(x, top - 0.25f)) << column;
+        EXPECT_FALSE(paths.band.contains(x, bottom + 0.25f)) << column;
+    }
+
+    // Zoomed into the dense part until a column holds less than a cycle, the line comes back.
+    auto zoomed = view;
+    zoomed.zoomAround(0.1f, 0.004f);
+    const auto close = buildWaveformPaths(zoomed, samples.data(), (int) samples.size(), lengthSeconds, rate);
+    EXPECT_TRUE(close.band.isEmpty());
+    EXPECT_FALSE(close.line.isEmpty());
 }
 
 TEST(CurveView, NoPlotNoSamplesOrNoKickLengthLeaveEveryPathEmpty)
@@ -233,7 +347,7 @@ TEST(CurveView, NoPlotNoSamplesOrNoKickLengthLeaveEveryPathEmpty)
     {
         CurveView view;
         view.setComponentSize(c.width, c.height);
-        EXPECT_TRUE(buildWaveformPath(view, samples.data(), c.numSamples, c.lengthSeconds, c.rate).isEmpty())
+        EXPECT_TRUE(buildWaveformPaths(view, samples.data(), c.numSamples, c.lengthSeconds, c.rate).isEmpty())
             << c.what;
         if (!view.hasPlot())
         {
@@ -403,7 +517,7 @@ TEST(CurveEditing, PointMenuItemsNameTheSelectionAndEnableWhatCanAct)
         bool pitch;
         int hit;
         bool locked;
-        int selected;
+        int deletable;
         std::vector<PointMenuItem> expected;
     };
     const Case cases[] = {
@@ -414,13 +528,13 @@ TEST(CurveEditing, PointMenuItemsNameTheSelectionAndEnableWhatCanAct)
          1,
          {{1, "Phase lock", true, false}, {2, "Delete", true, false}}},
         {"locked point", true, 2, true, 1, {{1, "Phase lock", true, true}, {2, "Delete", true, false}}},
-        {"first point", true, 0, false, 1, {{1, "Phase lock", false, false}, {2, "Delete", true, false}}},
+        {"first point", true, 0, false, 0, {{1, "Phase lock", false, false}, {2, "Delete", false, false}}},
         {"four selected, amp", false, 1, false, 4, {{2, "Delete 4 points", true, false}}},
         {"empty space", true, -1, false, 0, {{1, "Phase lock", false, false}, {2, "Delete", false, false}}},
     };
     for (const auto& c : cases)
     {
-        const auto items = pointMenuItems(c.pitch, c.hit, c.locked, c.selected);
+        const auto items = pointMenuItems(c.pitch, c.hit, c.locked, c.deletable);
         ASSERT_EQ(items.size(), c.expected.size()) << c.what;
         for (size_t i = 0; i < items.size(); ++i)
         {
@@ -441,6 +555,16 @@ TEST(CurveEditing, DeletionKeepsTheFirstPointAndTheLastOutsideThePitchCurve)
     EXPECT_FALSE(isDeletablePoint(3, 4, false));
     EXPECT_TRUE(isDeletablePoint(3, 4, true));
     EXPECT_FALSE(isDeletablePoint(4, 4, true));
-    EXPECT_TRUE(innerPointSelection(2).empty());
-    EXPECT_EQ(innerPointSelection(5), (PointSelection{1, 2, 3}));
+    EXPECT_TRUE(innerPointSelection({points[0], points[3]}).empty());
+    EXPECT_EQ(innerPointSelection(points), (PointSelection{1, 2}));
+
+    // Pitch points beyond the end of the kick (after the length was shortened) are neither selected
+    // by Ctrl+A nor deleted, so the pitch heard at the end stays.
+    const std::vector<EnvelopePoint> pitch = {
+        {0.0f, 900.0f}, {0.5f, 200.0f}, {0.9f, 80.0f}, {1.3f, 60.0f}, {1.6f, 40.0f}};
+    EXPECT_EQ(innerPointSelection(pitch), (PointSelection{1, 2}));
+    EXPECT_EQ(withoutSelectedPoints(pitch, {1, 2, 3, 4}, true).size(), 3u);
+    EXPECT_EQ(countDeletable(pitch, {0, 1, 3, 4}, true), 1);
+    EXPECT_EQ(countDeletable(points, {0, 3}, false), 0);
+    EXPECT_EQ(countDeletable(points, {0, 3}, true), 1);
 }

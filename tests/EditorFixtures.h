@@ -102,6 +102,18 @@ struct HostWindow : juce::Component
     }
 };
 
+// The open popup menu drawn in the editor's look and feel (a box's menu, the scale menu), if any:
+// the modal window on the desktop (on Windows the menu's drop shadows are desktop windows in the
+// same look and feel too).
+inline juce::Component* findMenuWindow(TamberloEditor& editor)
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal != nullptr && modal->isOnDesktop() && modal->isVisible() && modal != editor.getTopLevelComponent() &&
+        &modal->getLookAndFeel() == &editor.lookAndFeel)
+        return modal;
+    return nullptr;
+}
+
 using test_environment::builtStandalone;
 
 // The image once the file is a whole PNG: its last chunk, IEND, has been written. (The framework's
@@ -185,6 +197,32 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             editor->timerCallback();
+    }
+
+    // Waits for the preview asked for so far and hands it over, as its completion message would.
+    void finishPreview()
+    {
+        ASSERT_TRUE(editor->previewRenderer.waitUntilIdle(60000));
+        editor->showFinishedPreview();
+    }
+
+    // Lets the folder walk that a rescan tick asked for finish (a generous limit only as a last
+    // guard), then ticks once, which takes its listings.
+    void finishRescan()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (editor->listingScanner.isScanning() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep(1);
+        tick();
+    }
+
+    // Ticks up to and including the next rescan tick, then lets its walk finish.
+    void rescan()
+    {
+        while ((editor->rescanTicks + 1) % TamberloEditor::rescanIntervalTicks != 0)
+            tick();
+        tick();
+        finishRescan();
     }
 
     // One audio block after the queued preview notes: true when it holds any sound.

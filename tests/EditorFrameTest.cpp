@@ -336,7 +336,8 @@ TEST_F(EditorContent, KnobUnitsAreBoundToTheirParameters)
     EXPECT_EQ(e.distTypeBox.getSelectedId(), 4);
     EXPECT_EQ(e.distTypeBox.getText(), "Tube");
     processor.setParameterValue(ParamIDs::length, 75.8f);
-    EXPECT_EQ(e.lengthValueLabel.getText(), juce::String((int) e.lengthSlider.getValue()) + " ms");
+    EXPECT_EQ(e.lengthValueLabel.getText(),
+              juce::String(juce::roundToInt(e.lengthSlider.getValue())) + " ms");
 }
 
 TEST(ParamKnobText, SnappedValueAndUnitLabel)
@@ -384,9 +385,10 @@ TEST_F(EditorContent, OpensOnThePitchTabWithTheLengthShown)
     for (auto* tab : { &e.ampTab, &e.clickTab, &e.distTab, &e.harmTab })
         EXPECT_FALSE(tab->getToggleState());
     EXPECT_EQ(e.lengthValueLabel.getText(),
-              juce::String((int) processor.parameters.getParameter(ParamIDs::length)->convertFrom0to1(
-                  processor.parameters.getParameter(ParamIDs::length)->getValue()))
-                  + " ms");
+              juce::String(juce::roundToInt(
+                  processor.parameters.getParameter(ParamIDs::length)
+                      ->convertFrom0to1(processor.parameters.getParameter(ParamIDs::length)->getValue()))) +
+                  " ms");
     EXPECT_TRUE(e.isOpaque());
     EXPECT_TRUE(e.getWantsKeyboardFocus());
     EXPECT_TRUE(e.wordmark.isValid());

@@ -1,4 +1,6 @@
+#include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
+#include "tests/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +78,38 @@ TEST_F(EditorHeader, ATabShowsItsCurveMarksOnlyItselfAndRendersAPreview)
         EXPECT_EQ(editor->envelopeEditor.getCurveIndex(), tab.curve);
         for (const auto& other : editor->curveTabs)
             EXPECT_EQ(other.button->getToggleState(), other.curve == tab.curve);
+        finishPreview();
         EXPECT_GT(editor->previewBuffer.getNumSamples(), 0);
     }
 
     // The tab in use, clicked again, renders again.
     editor->previewBuffer.setSize(0, 0);
     editor->harmTab.onClick();
+    finishPreview();
     EXPECT_GT(editor->previewBuffer.getNumSamples(), 0);
 }
 
-TEST_F(EditorHeader, LengthLabelShowsWholeMilliseconds)
+// The nearest whole millisecond: a length stored as 450 comes back from its normalised value a
+// hair below, and must not read 449.
+TEST_F(EditorHeader, LengthLabelShowsTheNearestWholeMillisecond)
 {
     EXPECT_EQ(editor->lengthValueLabel.getText(), "600 ms");
-    editor->lengthSlider.setValue(75.8, juce::sendNotificationSync);
-    EXPECT_EQ(editor->lengthValueLabel.getText(), "75 ms");
+    for (const float stored : {450.0f, 50.0f, 3000.0f, 333.0f, 1234.0f, 2999.0f})
+    {
+        processor.setParameterValue(ParamIDs::length, stored);
+        EXPECT_EQ(editor->lengthValueLabel.getText(), juce::String((int) stored) + " ms");
+    }
+
+    struct Case
+    {
+        double sliderValue;
+        const char* shown;
+    };
+    for (const auto& c : {Case{75.8, "76 ms"}, Case{75.4, "75 ms"}, Case{449.9999, "450 ms"}})
+    {
+        editor->lengthSlider.setValue(c.sliderValue, juce::sendNotificationSync);
+        EXPECT_EQ(editor->lengthValueLabel.getText(), c.shown) << c.sliderValue;
+    }
 }
 
 TEST_F(EditorHeader, TypedRootSetsThePitchOffsetForThatNote)
@@ -144,4 +164,202 @@ TEST_F(EditorHeader, AfterPlayTheWindowHasTheFocusSoSpacePlaysAgain)
     processor.reset();
     EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress(juce::KeyPress::spaceKey)));
     EXPECT_TRUE(nextBlockSounds());
+}
+
+namespace
+{
+// The editor in a window on the display, driven by pointer and keys through the window system.
+class EditorKeysInAWindow
+{
+public:
+    explicit EditorKeysInAWindow(TamberloEditor& e) : editor(e), window(e) {}
+
+    // Whether real input reaches the window and the window has the keyboard focus.
+    bool ready()
+    {
+        auto* peer = window.getPeer();
+        return hands.isAvailable() && peer != nullptr &&
+               pumpUntil([peer] { return peer->isFocused(); }, 2000);
+    }
+
+    void click(juce::Component& target) { clickAt(target.getScreenBounds().getCentre()); }
+
+    void clickAt(juce::Point<int> screen)
+    {
+        hands.click(screen);
+        pumpMessages(60); // the press and the release are handled in turn
+    }
+
+    // Strokes a key and waits until what it should do has happened; whether it did.
+    template <typename Done> bool stroke(const char* key, std::initializer_list<const char*> held, Done done)
+    {
+        hands.stroke(key, held);
+        return pumpUntil(done, 3000);
+    }
+
+    // Every key of the window works: space queues a note; Ctrl+A, Escape and Delete edit the
+    // curve's points; Ctrl+Z and Ctrl+Shift+Z undo and redo.
+    void expectEveryKeyWorks(TamberloProcessor& processor, const std::string& after)
+    {
+        SCOPED_TRACE(after);
+        const int notes = processor.getNumWaitingPreviewNotes();
+        EXPECT_TRUE(stroke("space", {}, [&] { return processor.getNumWaitingPreviewNotes() == notes + 1; }))
+            << "space";
+
+        // A pitch curve with one inner point to select.
+        EnvelopeSet threePoints;
+        threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
+        processor.setEnvelopes(threePoints);
+        editor.selectCurveTab(pitchCurve);
+        const auto& selection = editor.envelopeEditor.getSelection();
+        auto points = [&] { return processor.getEnvelopes()->pitch.points.size(); };
+
+        EXPECT_TRUE(stroke("a", {"Control_L"}, [&] { return selection.size() == 1; })) << "Ctrl+A";
+        EXPECT_TRUE(stroke("Escape", {}, [&] { return selection.empty(); })) << "Escape";
+        stroke("a", {"Control_L"}, [&] { return selection.size() == 1; });
+        EXPECT_TRUE(stroke("Delete", {}, [&] { return points() == 2; })) << "Delete";
+        EXPECT_TRUE(stroke("z", {"Control_L"}, [&] { return points() == 3; })) << "Ctrl+Z";
+        EXPECT_TRUE(stroke("z", {"Control_L", "Shift_L"}, [&] { return points() == 2; })) << "Ctrl+Shift+Z";
+    }
+
+    // A popup menu on the display: a desktop window other than the editor's.
+    juce::Component* visibleMenu() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c->isVisible() && c != &window)
+                return c;
+        return nullptr;
+    }
+
+    TamberloEditor& editor;
+    HostWindow window;
+    RealInput hands;
+};
+} // namespace
+
+// A click on any button, box, knob or label leaves the keys with the window.
+TEST_F(EditorHeader, KeysWorkAfterAClickOnAnyControl)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    EditorKeysInAWindow keys(*editor);
+    if (!keys.ready())
+        GTEST_SKIP() << "needs real input on the display (XTEST) and a window with the focus";
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* control;
+    };
+    const Case cases[] = {
+        {"a curve tab", &editor->ampTab},
+        {"PLAY", &editor->playButton},
+        {"INIT", &editor->initButton},
+        {"undo", &editor->undoButton},
+        {"next click", &editor->nextClickButton},
+        {"next preset", &editor->nextPresetButton},
+        {"0 CT", &editor->snapCentsButton},
+        {"KEYTRACK", &editor->keytrackToggle},
+        {"OSC", &editor->oscToggle},
+        {"a knob", &editor->oscDriveKnob.slider},
+        {"the LENGTH slider", &editor->lengthSlider},
+        {"the ROOT label", &editor->rootValueLabel},
+    };
+    for (const auto& c : cases)
+    {
+        keys.click(*c.control);
+        keys.expectEveryKeyWorks(processor, std::string("a click on ") + c.name);
+        nextBlockSounds(); // takes the queued notes
+    }
+
+    keys.clickAt(editor->localPointToGlobal(juce::Point<int>(50, 710)));
+    keys.expectEveryKeyWorks(processor, "a click on the footer");
+}
+
+// A choice in a box's or button's popup menu leaves the keys with the window too.
+TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    ASSERT_TRUE(processor.savePreset("Keys test"));
+    editor->rebuildPresetMenu();
+    EditorKeysInAWindow keys(*editor);
+    if (!keys.ready())
+        GTEST_SKIP() << "needs real input on the display (XTEST) and a window with the focus";
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* opener;
+        int item;
+    };
+    const Case cases[] = {
+        {"the preset box", &editor->presetBox, 0},
+        {"the click box", &editor->clickBox, 2},
+        {"the distortion box", &editor->distTypeBox, 2},
+        {"the scale button", &editor->scaleButton, 2}, // 100 %, the size in force
+    };
+    for (const auto& c : cases)
+    {
+        keys.click(*c.opener);
+        ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() != nullptr; })) << c.name;
+        auto* menu = keys.visibleMenu();
+        auto* item = menu->getChildComponent(c.item);
+        ASSERT_NE(item, nullptr) << c.name;
+        pumpMessages(300); // a menu ignores a release in its first 250 ms
+        keys.click(*item);
+        ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() == nullptr; })) << c.name;
+        keys.expectEveryKeyWorks(processor, std::string("a choice in ") + c.name);
+        nextBlockSounds();
+    }
+    getUserPresetFolder().getChildFile("Keys test.tbpreset").deleteFile();
+}
+
+// In a window of its own (the standalone program's), which takes the keyboard itself whenever the
+// window system hands it back, the editor's keys work from the start and after the window had it.
+TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    RealInput hands;
+
+    juce::Component content;
+    content.setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
+    content.addAndMakeVisible(*editor);
+    juce::DocumentWindow window("Vellmor", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned(&content, true);
+    window.setTopLeftPosition(40, 40);
+    window.addToDesktop();
+    window.setVisible(true);
+    window.toFront(true);
+
+    ASSERT_TRUE(window.getWantsKeyboardFocus()) << "the window takes the keyboard itself";
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+
+    window.grabKeyboardFocus();
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+
+    if (hands.isAvailable())
+    {
+        EnvelopeSet threePoints;
+        threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
+        processor.setEnvelopes(threePoints);
+        editor->selectCurveTab(pitchCurve);
+        hands.moveTo(window.getScreenBounds().getCentre());
+        // A window just put on the display may miss a key stroked at once; a user's first key
+        // comes later. Space is stroked until the window has it.
+        const int notes = processor.getNumWaitingPreviewNotes();
+        const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
+        for (int attempt = 0; attempt < 10 && !noteQueued(); ++attempt)
+        {
+            hands.stroke("space");
+            pumpUntil(noteQueued, 300);
+        }
+        EXPECT_TRUE(noteQueued());
+        hands.stroke("a", {"Control_L"});
+        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }, 3000));
+    }
+    content.removeAllChildren();
+    window.clearContentComponent();
 }

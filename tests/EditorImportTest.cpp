@@ -1,3 +1,4 @@
+#include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,30 @@ TEST_F(EditorImport, TheTimerShowsADroppedClickInTheClickBox)
     editor->filesDropped({ click.getFullPathName() }, column.getX(), column.getY());
     tick();
     EXPECT_EQ(editor->clickBox.getText(), "Snap");
+}
+
+// After an import by either road the preset box no longer names the preset that was loaded, so
+// SAVE offers no name that one Return would overwrite with the import.
+TEST_F(EditorImport, AnImportLeavesNoPresetNameInTheBox)
+{
+    ASSERT_TRUE(processor.savePreset("Editor import test"));
+    editor->rebuildPresetMenu();
+    for (const auto& road : {"chosen", "dropped"})
+    {
+        ASSERT_TRUE(processor.loadPreset("Editor import test"));
+        tick();
+        ASSERT_EQ(editor->presetBox.getText(), "Editor import test");
+
+        if (juce::String(road) == "chosen")
+            editor->importChosenKick(kick);
+        else
+            editor->filesDropped({kick.getFullPathName()}, 5, 5);
+        tick();
+        EXPECT_EQ(processor.presetName, "") << road;
+        EXPECT_EQ(editor->presetBox.getSelectedId(), 0) << road;
+        EXPECT_EQ(editor->presetBox.getText(), "") << road;
+    }
+    getUserPresetFolder().getChildFile("Editor import test.tbpreset").deleteFile();
 }
 
 TEST_F(EditorImport, ImportButtonOpensTheWindowsOneChooserAndANewOneReplacesIt)

@@ -1,6 +1,7 @@
 #include "ClickFixtures.h"
 #include "MenuTestHelpers.h"
 #include "WindowTestSupport.h"
+#include "tests/EditorFixtures.h"
 #include "editor/controls/SavePanel.h"
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/ClickLibrary.h"
@@ -180,15 +181,15 @@ TEST_F(EditorMenus, ClickBoxListsBuiltInFactoryAndUserClicksAndLoadsTheChosenOne
     Entries expected{ "1 Built-in click", "# FACTORY" };
     for (int i = 1; i <= 11; ++i)
         expected.push_back(std::to_string(99 + i) + " Click " + std::to_string(i));
-    for (const auto* entry : { "# USER", "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap", "---",
+    for (const auto* entry : { "# USER", "1000 Kick A", "1001 Zap", "# SUB", "1002 One", "---",
                                "9001 Load file...", "9000 Show clicks folder..." })
         expected.push_back(entry);
     EXPECT_EQ(walk(editor->clickBox), expected);
     EXPECT_EQ(editor->clickBox.getSelectedId(), 1);
 
     const std::pair<int, const char*> choices[] = {
-        { 103, "Click 4" }, { 1001, "Sub/One" }, { 1, "Built-in click" },
-        { 1002, "Zap" },    { 110, "Click 11" },
+        { 103, "Click 4" }, { 1002, "Sub/One" }, { 1, "Built-in click" },
+        { 1001, "Zap" },    { 110, "Click 11" },
     };
     for (const auto& [id, name] : choices)
     {
@@ -240,6 +241,93 @@ TEST_F(EditorMenus, ClickArrowsRunOverAllClicksAndWrapThroughTheBuiltInOne)
     }
 }
 
+TEST_F(EditorMenus, PresetArrowsPassOverPresetsThatDoNotLoadAndStopWhereTheyBegan)
+{
+    savePresets({ "A Good", "D Upper", "E Good" }); // 100, 110, 120 ms
+    const auto folder = getUserPresetFolder();
+    ASSERT_TRUE(folder.getChildFile("D Upper.tbpreset").moveFileTo(folder.getChildFile("D Upper.TBPRESET")));
+    ASSERT_TRUE(folder.getChildFile("B Broken.tbpreset").replaceWithText("not a preset"));
+    ASSERT_TRUE(folder.getChildFile("C Wrong.tbpreset").replaceWithText("<OtherRoot length=\"1\"/>"));
+    const auto good = folder.getChildFile("E Good.tbpreset").loadFileAsString();
+    ASSERT_TRUE(folder.getChildFile(".tbpreset").replaceWithText(good));
+    ASSERT_TRUE(processor->loadPreset("A Good"));
+    openEditor();
+    ASSERT_EQ(editor->presetNames, juce::StringArray("", "A Good", "B Broken", "C Wrong", "D Upper", "E Good"));
+
+    struct Step
+    {
+        juce::TextButton& button;
+        const char* expected;
+        float length;
+    };
+    const Step steps[] = {
+        { editor->nextPresetButton, "D Upper", 110.0f }, // over a broken file and one of another kind
+        { editor->nextPresetButton, "E Good", 120.0f },
+        { editor->nextPresetButton, "A Good", 100.0f },  // round past the hidden file
+        { editor->prevPresetButton, "E Good", 120.0f },
+        { editor->prevPresetButton, "D Upper", 110.0f }, // the extension in capitals loads too
+        { editor->prevPresetButton, "A Good", 100.0f },
+    };
+    for (const auto& step : steps)
+    {
+        step.button.onClick();
+        EXPECT_EQ(processor->presetName, step.expected);
+        EXPECT_NEAR(length(), step.length, 0.01f) << step.expected;
+    }
+
+    // With nothing else that loads, a step changes nothing at all: the preset is not reloaded.
+    for (const auto* name : { "D Upper.TBPRESET", "E Good.tbpreset" })
+        ASSERT_TRUE(folder.getChildFile(name).deleteFile());
+    editor->rebuildPresetMenu();
+    processor->setParameterValue(ParamIDs::length, 500.0f);
+    const auto undoDepth = processor->undoStack.size();
+    for (auto* button : { &editor->nextPresetButton, &editor->prevPresetButton })
+    {
+        button->onClick();
+        EXPECT_EQ(processor->presetName, "A Good");
+        EXPECT_NEAR(length(), 500.0f, 0.01f);
+        EXPECT_EQ(processor->undoStack.size(), undoDepth);
+    }
+}
+
+TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksNamedLikeFactoryOnes)
+{
+    writeUserClicks({ "Click 1.wav", "Dup.wav", "Dup.aiff", "Good.wav", ".wav", "Sub/.wav" });
+    ASSERT_TRUE(getClicksFolder().getChildFile("Empty.wav").create());
+    ASSERT_TRUE(getClicksFolder().getChildFile("Text.wav").replaceWithText("not audio"));
+    ASSERT_TRUE(processor->loadFactoryClick("Click 11"));
+    openEditor();
+    ASSERT_EQ(editor->userClickNames, juce::StringArray("", "Click 1", "Dup", "Dup", "Empty", "Good", "Text", "Sub/"));
+
+    using Origin = MenuContents::ClickOrigin;
+    struct Step
+    {
+        juce::TextButton& button;
+        const char* expected;
+        Origin origin;
+        int shownId;
+    };
+    const Step steps[] = {
+        { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 }, // the user's, past the factory range
+        { editor->nextClickButton, "Dup", Origin::clicksFolder, 1002 },
+        { editor->nextClickButton, "Good", Origin::clicksFolder, 1005 }, // over the second Dup and an empty file
+        { editor->nextClickButton, "Built-in click", Origin::unrecorded, 1 }, // over a text file and hidden ones
+        { editor->prevClickButton, "Good", Origin::clicksFolder, 1005 },
+        { editor->prevClickButton, "Dup", Origin::clicksFolder, 1002 },
+        { editor->prevClickButton, "Click 1", Origin::clicksFolder, 1001 },
+        { editor->prevClickButton, "Click 11", Origin::factory, 110 },
+        { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 },
+    };
+    for (const auto& step : steps)
+    {
+        step.button.onClick();
+        editor->timerCallback();
+        EXPECT_EQ(processor->getClickName(), step.expected);
+        EXPECT_EQ(editor->currentClick().origin, step.origin) << step.expected;
+        EXPECT_EQ(editor->clickBox.getSelectedId(), step.shownId) << step.expected;
+    }
+}
+
 TEST_F(EditorMenus, ChosenClickFileIsLoadedAndTheMenuRebuiltEvenWhenCancelled)
 {
     writeUserClicks({ "Kick A.wav" });
@@ -279,12 +367,11 @@ TEST_F(EditorMenus, ChosenClickFileIsLoadedAndTheMenuRebuiltEvenWhenCancelled)
 
 namespace
 {
-juce::CallOutBox* findOpenCallOutBox()
+// The save panel's box is a child of the window, drawn at its scale.
+juce::CallOutBox* findOpenCallOutBox(juce::Component& editor)
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i));
-            box != nullptr && box->isVisible())
+    for (auto* child : editor.getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*>(child); box != nullptr && box->isVisible())
             return box;
     return nullptr;
 }
@@ -304,12 +391,44 @@ protected:
         EditorMenus::SetUp();
     }
 
+    void TearDown() override
+    {
+        window.reset();
+        EditorMenus::TearDown();
+    }
+
+    // The editor in a window of the desktop that has the focus, as the user's window has: a
+    // call-out box closes itself while its program is in the background.
+    void openEditor()
+    {
+        EditorMenus::openEditor();
+        window = std::make_unique<editor_fixtures::HostWindow>(*editor);
+    }
+
     // Opens the panel from the editor's SAVE button, as a click does.
     SavePanel* openPanel()
     {
         editor->saveButton.onClick();
-        box = findOpenCallOutBox();
+        box = findOpenCallOutBox(*editor);
         return panelOf(box);
+    }
+
+    // Presses the panel's button (or Return in its name field) as the user does; the field's
+    // Return arrives as a message of its own.
+    void press(SavePanel& panel, bool withReturnKey = false)
+    {
+        if (withReturnKey)
+            ASSERT_TRUE(panel.nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        else
+            panel.panelSaveButton.onClick();
+        pumpMessages(60);
+    }
+
+    // Types into the name field: the panel hears of the edit as the field reports it.
+    static void type(SavePanel& panel, const juce::String& name)
+    {
+        panel.nameEditor.setText(name, true);
+        pumpMessages(60);
     }
 
     bool boxClosed()
@@ -319,7 +438,19 @@ protected:
     }
 
     juce::Component::SafePointer<juce::CallOutBox> box;
+    std::unique_ptr<editor_fixtures::HostWindow> window;
 };
+
+float savedLength(const juce::String& name)
+{
+    const auto xml = juce::parseXML(getUserPresetFolder().getChildFile(name + ".tbpreset"));
+    if (xml == nullptr)
+        return -1.0f;
+    for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+        if (param->getStringAttribute("id") == "length")
+            return (float) param->getDoubleAttribute("value");
+    return -1.0f;
+}
 } // namespace
 
 TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnReturn)
@@ -334,7 +465,7 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
 
     processor->setParameterValue(ParamIDs::length, 222.0f);
     panel->nameEditor.setText("Kicks/Deep", false);
-    ASSERT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    press(*panel, true);
     EXPECT_TRUE(boxClosed());
 
     EXPECT_TRUE(getUserPresetFolder().getChildFile("Kicks/Deep.tbpreset").existsAsFile());
@@ -342,33 +473,50 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
                                                  "5 Deep", "---", "9000 Show presets folder..." }));
     EXPECT_EQ(editor->presetBox.getSelectedId(), 5);
 
-    // Right after INIT the field is empty, and saving nothing changes nothing.
+    // Right after INIT the field is empty: saving nothing is refused, with the reason in the
+    // panel, which stays open for a name; Escape then closes it.
     processor->resetToInitPatch();
     panel = openPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->nameEditor.getText(), "");
-    panel->panelSaveButton.onClick();
+    press(*panel);
+    ASSERT_FALSE(boxClosed());
+    EXPECT_EQ(panel->message.getText(), "Type a name for the preset.");
+    EXPECT_EQ(panel->panelSaveButton.getButtonText(), "SAVE");
+    EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_TRUE(boxClosed());
     EXPECT_EQ(processor->listPresets().size(), 5);
 }
 
-TEST_F(EditorWithDisplay, SavePanelNameReachingOutsideThePresetFolderIsRefusedAndTheMenuStays)
+TEST_F(EditorWithDisplay, SavePanelRefusesNamesItCannotSaveUnderAndStaysOpenSayingWhy)
 {
     savePresets({ "Air", "Bass/Deep" });
+    ASSERT_TRUE(getUserPresetFolder().getChildFile("Blocked").create()); // a file where a folder would go
     openEditor();
     const auto menuBefore = walk(editor->presetBox);
     const auto presetFolder = getUserPresetFolder();
     const auto outside = presetFolder.getParentDirectory();
     const auto absolute = outside.getChildFile("Escaped").getFullPathName();
 
-    for (const auto& name : { juce::String("../Escaped"), juce::String("..\\Escaped"),
-                              juce::String("Bass/../../Escaped"), absolute, juce::String("~/Escaped") })
+    const std::pair<juce::String, const char*> cases[] = {
+        { "../Escaped", "Use Name or Folder/Name" },
+        { "..\\Escaped", "Use Name or Folder/Name" },
+        { "Bass/../../Escaped", "Use Name or Folder/Name" },
+        { absolute, "Use Name or Folder/Name" },
+        { "~/Escaped", "Use Name or Folder/Name" },
+        { "   ", "Type a name" },
+        { "Bass/", "Add a name after the last" },
+        { "Blocked/Deep", "Could not write the preset file" },
+    };
+    auto* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [name, reason] : cases)
     {
-        auto* panel = openPanel();
-        ASSERT_NE(panel, nullptr) << name;
-        panel->nameEditor.setText(name, false);
-        panel->panelSaveButton.onClick();
-        EXPECT_TRUE(boxClosed()) << name;
+        type(*panel, name);
+        EXPECT_EQ(panel->message.getText(), "") << name;
+        press(*panel);
+        ASSERT_FALSE(boxClosed()) << name;
+        EXPECT_TRUE(panel->message.getText().startsWith(reason)) << name << ": " << panel->message.getText();
 
         EXPECT_FALSE(outside.getChildFile("Escaped.tbpreset").exists()) << name;
         EXPECT_EQ(processor->presetName, "Bass/Deep") << name;
@@ -376,6 +524,97 @@ TEST_F(EditorWithDisplay, SavePanelNameReachingOutsideThePresetFolderIsRefusedAn
     }
     EXPECT_EQ(listFilesRecursive(outside, "*.tbpreset"),
               juce::StringArray("Vellmor/Air", "Vellmor/Bass/Deep"));
+
+    // The user corrects the name: the message goes, and the save goes through.
+    type(*panel, "Bass/Deeper");
+    EXPECT_EQ(panel->message.getText(), "");
+    press(*panel);
+    EXPECT_TRUE(boxClosed());
+    EXPECT_EQ(processor->presetName, "Bass/Deeper");
+}
+
+TEST_F(EditorWithDisplay, SavePanelAsksBeforeReplacingAPresetAndAnEditAsksAgain)
+{
+    savePresets({ "Air", "Punchy" }); // Air 100 ms, Punchy 110 ms
+    openEditor();
+    processor->setParameterValue(ParamIDs::length, 333.0f);
+
+    auto* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->nameEditor.getText(), "Punchy");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool open;
+        const char* button;
+        const char* message;
+        float punchyLength;
+    };
+    const Step steps[] = {
+        { "SAVE with a taken name only asks", [&] { press(*panel); }, true, "REPLACE",
+          "\"Punchy\" exists already. REPLACE overwrites it.", 110.0f },
+        { "an edit of the name goes back to SAVE", [&] { type(*panel, "Punch"); }, true, "SAVE", "", 110.0f },
+        { "and the taken name typed again asks again", [&] { type(*panel, "Punchy"); }, true, "SAVE", "", 110.0f },
+        { "Return asks as SAVE does", [&] { press(*panel, true); }, true, "REPLACE",
+          "\"Punchy\" exists already. REPLACE overwrites it.", 110.0f },
+        { "the second press replaces", [&] { press(*panel, true); }, false, nullptr, nullptr, 333.0f },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        ASSERT_EQ(box != nullptr, step.open) << step.what;
+        if (step.open)
+        {
+            EXPECT_EQ(panel->panelSaveButton.getButtonText(), step.button) << step.what;
+            EXPECT_EQ(panel->message.getText(), step.message) << step.what;
+        }
+        EXPECT_NEAR(savedLength("Punchy"), step.punchyLength, 0.01f) << step.what;
+    }
+    EXPECT_EQ(processor->listPresets(), juce::StringArray("Air", "Punchy"));
+    EXPECT_NEAR(savedLength("Air"), 100.0f, 0.01f);
+}
+
+TEST_F(EditorWithDisplay, SavePanelEscapeClosesWithoutSavingEvenWhileAskingToReplace)
+{
+    savePresets({ "Punchy" });
+    openEditor();
+    processor->setParameterValue(ParamIDs::length, 444.0f);
+
+    for (const bool askFirst : { false, true })
+    {
+        auto* panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        if (askFirst)
+            press(*panel);
+        else
+            type(*panel, "Fresh");
+        EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_TRUE(boxClosed()) << askFirst;
+    }
+    EXPECT_EQ(processor->listPresets(), juce::StringArray("Punchy"));
+    EXPECT_NEAR(savedLength("Punchy"), 100.0f, 0.01f);
+}
+
+TEST_F(EditorWithDisplay, SavePanelIsDrawnAtTheWindowsInterfaceScale)
+{
+    openEditor();
+    for (const float scale : { 0.5f, 1.0f, 1.5f })
+    {
+        editor->applyGuiScale(scale, false);
+        auto* panel = openPanel();
+        ASSERT_NE(panel, nullptr) << scale;
+        EXPECT_EQ(box->getParentComponent(), editor.get()) << scale;
+        EXPECT_EQ(panel->getScreenBounds().getWidth(), juce::roundToInt(280 * scale)) << scale;
+        EXPECT_EQ(panel->getScreenBounds().getHeight(), juce::roundToInt(96 * scale)) << scale;
+        // It points at SAVE: the box lies below the button, beside it on the screen.
+        const auto save = editor->saveButton.getScreenBounds();
+        EXPECT_GE(box->getScreenBounds().getY(), save.getBottom() - 2) << scale;
+        EXPECT_TRUE(box->getScreenBounds().getHorizontalRange().intersects(save.getHorizontalRange())) << scale;
+        EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_TRUE(boxClosed()) << scale;
+    }
 }
 
 TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndCloses)
@@ -392,6 +631,68 @@ TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndClo
 
     EXPECT_FALSE(getUserPresetFolder().getChildFile("Late.tbpreset").exists());
     EXPECT_EQ(processor->presetName, "");
+}
+
+TEST_F(EditorWithDisplay, AnEntryPickedInAnOpenMenuLoadsThoughARescanFoundANewEntryMeanwhile)
+{
+    savePresets({ "Beta", "Delta" });
+    writeUserClicks({ "Beta Snap.wav", "Delta Snap.wav" });
+    processor->resetToInitPatch();
+    openEditor();
+
+    struct Case
+    {
+        const char* what;
+        juce::ComboBox& box;
+        int downKeys; // to the entry picked, from the one the menu opens on (the current entry, if any)
+        std::function<void()> addEntryBefore; // another program adds an entry sorted first
+        std::function<juce::String()> loaded;
+        const char* expected;
+        std::function<juce::StringArray()> list;
+    };
+    const Case cases[] = {
+        { "preset", editor->presetBox, 2,
+          [&]
+          {
+              TamberloProcessor other;
+              ASSERT_TRUE(other.savePreset("Alpha"));
+          },
+          [&] { return processor->presetName; }, "Delta", [&] { return editor->presetNames; } },
+        { "click", editor->clickBox, 13, [&] { writeUserClicks({ "Alpha Snap.wav" }); },
+          [&] { return processor->getClickName(); }, "Delta Snap", [&] { return editor->userClickNames; } },
+    };
+    for (const auto& c : cases)
+    {
+        c.box.showPopup();
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE(editor_fixtures::pumpUntil([&] { return (menu = editor_fixtures::findMenuWindow(*editor)) != nullptr; }))
+            << c.what;
+
+        c.addEntryBefore();
+        // The window's own timer rescans every 2 seconds; these ticks bring the next one sooner.
+        const auto sizeBefore = c.list().size();
+        const int firstTick = editor->rescanTicks;
+        ASSERT_TRUE(editor_fixtures::pumpUntil(
+            [&]
+            {
+                editor->timerCallback();
+                return editor->rescanTicks >= firstTick + TamberloEditor::rescanIntervalTicks &&
+                       !editor->listingScanner.isScanning();
+            }))
+            << c.what;
+        editor->timerCallback(); // takes the walk's listings
+        EXPECT_EQ(c.list().size(), sizeBefore) << c.what << ": no rebuild under the open menu";
+
+        for (int i = 0; i < c.downKeys; ++i)
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return c.loaded() == c.expected; }))
+            << c.what << ": " << c.loaded();
+
+        // Once the choice is made, the menu takes the new listing and stays on the entry picked.
+        EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return c.list().size() == sizeBefore + 1; })) << c.what;
+        EXPECT_EQ(c.box.getText(), MenuContents::leafName(c.expected)) << c.what;
+    }
 }
 
 TEST_F(EditorWithDisplay, LoadFileEntryOpensTheEditorsOwnChooserAndLoadsNothingYet)

@@ -13,18 +13,6 @@ using namespace editor_fixtures;
 
 namespace
 {
-// The open popup menu drawn in the editor's look and feel, if any.
-juce::Component* findMenuWindow(TamberloEditor& editor)
-{
-    // The open menu is the modal window on the desktop (on Windows its drop shadows are desktop
-    // windows in the same look and feel too).
-    auto* modal = juce::Component::getCurrentlyModalComponent();
-    if (modal != nullptr && modal->isOnDesktop() && modal->isVisible() && modal != editor.getTopLevelComponent() &&
-        &modal->getLookAndFeel() == &editor.lookAndFeel)
-        return modal;
-    return nullptr;
-}
-
 // A desktop window holding the editor, as a host's window does.
 struct EditorWindow : juce::Component
 {
@@ -159,6 +147,28 @@ TEST_F(EditorScale, ChoosingASizeAppliesAndStoresItTwice)
     EXPECT_FALSE(other.parameters.state.hasProperty(StateIDs::guiScale));
 }
 
+// The host's display scale multiplies the user's; each keeps its value when the other changes.
+TEST_F(EditorScale, HostDisplayScaleMultipliesTheUsersChoice)
+{
+    TamberloProcessor processor;
+    processor.setStateProperty(StateIDs::guiScale, 1.25);
+    TamberloEditor editor(processor);
+
+    editor.setScaleFactor(2.0f);
+    EXPECT_EQ(editor.guiScale, 1.25f);
+    EXPECT_EQ(editor.scaleButton.getButtonText(), "125%");
+    EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(2.5f));
+
+    editor.onScaleChosen(75);
+    EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(1.5f));
+    EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 0.75);
+    EXPECT_EQ(readSettingsScale(settings()), 0.75) << "the display's scale is not the user's choice";
+
+    editor.setScaleFactor(1.0f);
+    expectShownAt(editor, 0.75f);
+    EXPECT_EQ(editor.getWidth(), 980);
+}
+
 // A preset load keeps the scale; a host restore changes only the next window.
 TEST_F(EditorScale, PresetsAndRestoredStatesLeaveTheOpenWindowAlone)
 {
@@ -238,4 +248,72 @@ TEST_F(EditorScale, ScaleMenuOnTheDesktopAppliesTheChosenSize)
     pumpMessages(100);
     EXPECT_EQ(readSettingsScale(settings()), 1.25);
     EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
+}
+
+// In a window of its own, as the standalone program's, a larger scale moves the window back
+// inside the display's work area; along a side longer than the area it starts at the area's edge.
+TEST_F(EditorScale, WindowOfItsOwnStaysInsideTheWorkAreaWhenItGrows)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    // The standalone program's window holds the editor in a content component that takes the
+    // editor's size as drawn, and grows with it.
+    struct Content : juce::Component, juce::ComponentListener
+    {
+        explicit Content(juce::Component& e) : editor(e)
+        {
+            addAndMakeVisible(editor);
+            editor.addComponentListener(this);
+            componentMovedOrResized(editor, false, true);
+        }
+        ~Content() override
+        {
+            editor.removeComponentListener(this);
+            removeAllChildren();
+        }
+        void componentMovedOrResized(juce::Component&, bool, bool) override
+        {
+            setSize(getLocalArea(&editor, editor.getLocalBounds()).getWidth(),
+                    getLocalArea(&editor, editor.getLocalBounds()).getHeight());
+        }
+        juce::Component& editor;
+    };
+
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    Content content(*editor);
+    juce::DocumentWindow window("Vellmor", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned(&content, true);
+    window.addToDesktop();
+    window.setVisible(true);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    auto expectInside = [&](const char* after)
+    {
+        const auto bounds = window.getBounds();
+        SCOPED_TRACE(std::string(after) + ": " + bounds.toString().toStdString() + " in " +
+                     area.toString().toStdString());
+        if (bounds.getWidth() <= area.getWidth())
+            EXPECT_TRUE(bounds.getX() >= area.getX() && bounds.getRight() <= area.getRight());
+        else
+            EXPECT_EQ(bounds.getX(), area.getX());
+        if (bounds.getHeight() <= area.getHeight())
+            EXPECT_TRUE(bounds.getY() >= area.getY() && bounds.getBottom() <= area.getBottom());
+        else
+            EXPECT_EQ(bounds.getY(), area.getY());
+    };
+
+    for (const int percent : {125, 150})
+    {
+        editor->onScaleChosen(75);
+        // The small window sits in the work area's bottom-right corner.
+        window.setTopLeftPosition(area.getBottomRight() -
+                                  juce::Point<int>(window.getWidth(), window.getHeight()));
+        ASSERT_TRUE(area.contains(window.getBounds()));
+        editor->onScaleChosen(percent);
+        EXPECT_EQ(content.getWidth(), juce::roundToInt(9.8f * (float) percent));
+        expectInside(percent == 125 ? "125 %" : "150 %");
+    }
+    window.clearContentComponent();
 }

@@ -1,5 +1,6 @@
 #include "editor/window/TestHooks.h"
 #include "engine/files/ClickLibrary.h"
+#include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,15 @@ bool holdsItem(const juce::ComboBox& box, int id)
     return box.indexOfItemId(id) >= 0;
 }
 
+// Starts a test on an empty user preset folder (and Clicks folder) in the scratch home.
+void emptyUserFolder()
+{
+    const auto folder = getUserPresetFolder();
+    ASSERT_NE(folder.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
+    folder.deleteRecursively();
+    folder.createDirectory();
+}
+
 // Samples of a preview at the offline engine's 44100 Hz: the kick length plus 50 ms.
 int previewSamplesFor(float lengthMs)
 {
@@ -32,14 +42,17 @@ int previewSamplesFor(float lengthMs)
 TEST_F(EditorTimer, RendersAPreviewAndRefreshesTheKnobsOnlyWhenTheStateVersionMoved)
 {
     tick();
+    finishPreview();
     editor->previewBuffer.setSize(0, 0);
     editor->distAmtKnob.valueLabel.setText("stale", juce::dontSendNotification);
     tick(3);
+    finishPreview();
     EXPECT_EQ(editor->previewBuffer.getNumSamples(), 0);
     EXPECT_EQ(editor->distAmtKnob.valueLabel.getText(), "stale");
 
     processor.setParameterValue(ParamIDs::length, 300.0f); // the editor's listener counts it
     tick();
+    finishPreview();
     EXPECT_EQ(editor->lastStateVersion, (int) processor.stateVersion.load());
     EXPECT_EQ(editor->previewBuffer.getNumSamples(), previewSamplesFor(processor.readParameters().length));
     EXPECT_NE(editor->distAmtKnob.valueLabel.getText(), "stale");
@@ -219,19 +232,91 @@ TEST_F(EditorTimer, MenusAreRebuiltEveryFortiethTickAndOnlyWhenTheirListingsChan
     editor->presetBox.addItem("marker", 4242);
     editor->clickBox.addItem("marker", 4242);
 
-    tick(40);
+    tick(39);
+    EXPECT_FALSE(editor->listingScanner.isScanning());
+    tick();
+    finishRescan();
     EXPECT_TRUE(holdsItem(editor->presetBox, 4242));
     EXPECT_TRUE(holdsItem(editor->clickBox, 4242));
 
     ASSERT_TRUE(processor.savePreset("Rescanned"));
     writeClick(getClicksFolder().getChildFile("Rescanned Snap.wav"));
-    tick(39);
+    tick(38); // up to the 79th tick
+    EXPECT_FALSE(editor->listingScanner.isScanning());
     EXPECT_FALSE(editor->presetNames.contains("Rescanned"));
     EXPECT_FALSE(editor->userClickNames.contains("Rescanned Snap"));
 
     tick();
+    finishRescan();
     EXPECT_TRUE(editor->presetNames.contains("Rescanned"));
     EXPECT_TRUE(editor->userClickNames.contains("Rescanned Snap"));
     EXPECT_FALSE(holdsItem(editor->presetBox, 4242));
     EXPECT_FALSE(holdsItem(editor->clickBox, 4242));
+}
+
+TEST_F(EditorTimer, ARescanOlderThanADirectRebuildDoesNotUndoIt)
+{
+    emptyUserFolder();
+    ASSERT_TRUE(processor.savePreset("Alpha"));
+    editor = std::make_unique<TamberloEditor>(processor);
+
+    tick(39);
+    tick(); // asks for a walk, which finds Alpha alone
+    while (editor->listingScanner.isScanning())
+        juce::Thread::sleep(1);
+
+    // Saved from the panel before the walk's listings are taken: the menu is rebuilt at once.
+    ASSERT_TRUE(processor.savePreset("Beta"));
+    editor->rebuildPresetMenu();
+    tick();
+    EXPECT_EQ(editor->presetNames, juce::StringArray("Alpha", "Beta"));
+
+    rescan();
+    EXPECT_EQ(editor->presetNames, juce::StringArray("Alpha", "Beta"));
+}
+
+TEST_F(EditorTimer, AChoiceReportedAfterARescanLoadsTheEntryTheUserClicked)
+{
+    emptyUserFolder();
+    ASSERT_TRUE(processor.savePreset("Beta"));
+    ASSERT_TRUE(processor.savePreset("Delta"));
+    writeClick(getClicksFolder().getChildFile("Beta Snap.wav"));
+    writeClick(getClicksFolder().getChildFile("Delta Snap.wav"));
+    processor.resetToInitPatch();
+    editor = std::make_unique<TamberloEditor>(processor);
+
+    struct Case
+    {
+        const char* what;
+        juce::ComboBox& box;
+        int clickedId;
+        std::function<void()> addEntryBefore; // another program adds an entry sorted first
+        std::function<juce::String()> loaded;
+        const char* expected;
+        std::function<juce::StringArray()> list;
+    };
+    const Case cases[] = {
+        { "preset", editor->presetBox, 1, [&] { TamberloProcessor other; ASSERT_TRUE(other.savePreset("Alpha")); },
+          [&] { return processor.presetName; }, "Beta", [&] { return editor->presetNames; } },
+        { "click", editor->clickBox, 1000, [&] { writeClick(getClicksFolder().getChildFile("Alpha Snap.wav")); },
+          [&] { return processor.getClickName(); }, "Beta Snap", [&] { return editor->userClickNames; } },
+    };
+    for (const auto& c : cases)
+    {
+        // The popup's choice reaches the box, whose report to the editor is still on its way...
+        c.box.setSelectedId(c.clickedId, juce::sendNotificationAsync);
+        // ... when a rescan finds the new entry, which would shift every id after it.
+        c.addEntryBefore();
+        rescan();
+        tick();
+        EXPECT_EQ(c.box.getSelectedId(), c.clickedId) << c.what;
+        EXPECT_EQ(c.list().size(), 2) << c.what;
+
+        pumpMessages(50); // the report arrives
+        EXPECT_EQ(c.loaded(), c.expected) << c.what;
+
+        tick(); // the listing waited for the choice; now the menu takes it
+        EXPECT_EQ(c.list().size(), 3) << c.what;
+        EXPECT_EQ(c.box.getText(), MenuContents::leafName(c.expected)) << c.what;
+    }
 }

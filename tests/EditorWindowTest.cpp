@@ -3,6 +3,7 @@
 // without one.
 
 #include "tests/EditorFixtures.h"
+#include "tests/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,104 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
 
     juce::Desktop::setMousePosition({ 5, 5 });
     pumpMessages(200);
+}
+
+// A kick dragged out of EXPORT by a real pointer and let go over its own window changes nothing
+// there; another Vellmor window takes it. (Within one program the window system hands the pointer
+// to the other window during the drag, so that one is given the file as a drop directly.)
+TEST(EditorWindow, DragFromExportIsNoDropOnItsOwnWindowButIsOnAnother)
+{
+    RealInput hands;
+    if (!hasDisplay() || !hands.isAvailable())
+        GTEST_SKIP() << "needs a display (xvfb-run) with real input (XTEST)";
+
+    TamberloProcessor source, other;
+    source.prepareToPlay(44100.0, 512);
+    OpenEditor sourceEditor(source), otherEditor(other);
+    otherEditor->setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
+    HostWindow window(*sourceEditor);
+    pumpMessages(200);
+
+    const auto clickBefore = source.getClickName();
+    const auto curvesBefore = source.getEnvelopes();
+    const auto from = sourceEditor->exportButton.getScreenBounds().getCentre();
+    const auto overItsCurves = window.localPointToGlobal(juce::Point<int>(300, 300));
+    hands.moveTo(from);
+    pumpMessages(50);
+    hands.pressButton();
+    pumpMessages(50);
+    for (int step = 1; step <= 12; ++step)
+    {
+        hands.moveTo(from + (overItsCurves - from) * step / 12);
+        pumpMessages(40);
+    }
+
+    const auto dragged = ExportButton::getFilesBeingDragged();
+    ASSERT_EQ(dragged.size(), 1) << "no drag started";
+    EXPECT_FALSE(sourceEditor->isInterestedInFileDrag(dragged));
+    EXPECT_TRUE(otherEditor->isInterestedInFileDrag(dragged));
+
+    hands.releaseButton();
+    // The drop crosses the window system, and the drag ends when the drop is done.
+    EXPECT_TRUE(pumpUntil([] { return ExportButton::getFilesBeingDragged().isEmpty(); }, 5000));
+    pumpMessages(200);
+    EXPECT_TRUE(source.undoStack.isEmpty());
+    EXPECT_EQ(source.getClickName(), clickBefore);
+    EXPECT_EQ(source.getEnvelopes(), curvesBefore);
+
+    otherEditor->filesDropped(dragged, 300, 300);
+    EXPECT_EQ(other.undoStack.size(), 1);
+    EXPECT_EQ(other.getClickName(), juce::File(dragged[0]).getFileNameWithoutExtension() + " (top)");
+}
+
+// An export that could not be written is told in the window, in its look: the file and why, until
+// the user closes the alert.
+TEST(EditorWindow, FailedExportIsToldInAnAlertInsideTheWindow)
+{
+    RealInput hands;
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    HostWindow window(*editor);
+    pumpMessages(100);
+
+    const auto target =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("No such folder/Kick.wav");
+    editor->exportButton.exportChosenFile(target);
+
+    auto* alert = editor->exportAlert.get();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getParentComponent(), editor.editor.get());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->isCurrentlyModal());
+    EXPECT_TRUE(editor->getLocalBounds().contains(alert->getBounds()));
+    const auto* text = dynamic_cast<juce::Label*>(alert->getChildComponent(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->getText().contains(target.getFullPathName())) << text->getText();
+    EXPECT_TRUE(text->getText().contains("does not exist")) << text->getText();
+    EXPECT_TRUE(text->getText().startsWith("Export failed")) << text->getText();
+
+    // Drawn on the panel colour, with the window's own button face.
+    const auto image = snapshot(*alert);
+    EXPECT_EQ(argbAt(image, alert->getWidth() / 2, 6), Palette::panelColour);
+    auto* ok = dynamic_cast<juce::TextButton*>(alert->getChildComponent(alert->getNumChildComponents() - 1));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getButtonText(), "OK");
+    EXPECT_EQ(&ok->getLookAndFeel(), &editor->lookAndFeel);
+    const auto face = snapshot(*ok);
+    EXPECT_EQ(argbAt(face, 4, ok->getHeight() / 2), Palette::outlineColour) << "a face that stands out";
+
+    // Closed by its button, clicked as a user clicks it when the display takes real input.
+    if (hands.isAvailable())
+        hands.click(ok->getScreenBounds().getCentre());
+    else
+        ok->triggerClick();
+    EXPECT_TRUE(pumpUntil([&] { return editor->exportAlert == nullptr; }));
+    EXPECT_FALSE(target.exists());
+    // The window has its keys again.
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 2000));
 }
 
 // The built program, started the way a user starts it, shows the window and writes its screenshot.

@@ -1,6 +1,8 @@
 #include "editor/curve/EnvelopeEditor.h"
 #include "editor/controls/KickLookAndFeel.h"
+#include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/SyntheticKick.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +106,20 @@ public:
 
     // The events a double-click sends: two presses and releases, then the double-click after the second
     // release.
-    void doubleClick(juce::Point<float> position)
+    void doubleClick(juce::Point<float> position) { burst(position, 2); }
+
+    // Quick clicks at one place as the framework delivers them: after every release from the second on,
+    // a double-click, with the clicks counted up to four.
+    void burst(juce::Point<float> position, int clicks, int extraMods = 0)
     {
-        click(position);
-        press(position, 0, 2);
-        release(position);
-        editor.mouseDoubleClick(event(position, left(), 2));
+        for (int k = 1; k <= clicks; ++k)
+        {
+            const int counted = std::min(k, 4);
+            press(position, extraMods, counted);
+            editor.mouseUp(event(position, left(extraMods), counted));
+            if (counted >= 2)
+                editor.mouseDoubleClick(event(position, left(extraMods), counted));
+        }
     }
 
     void rightClick(juce::Point<float> position)
@@ -240,8 +250,9 @@ TEST(EnvelopeEditor, GesturesLeaveTheirCurveAndOneUndoStepPerChange)
          [=](H& h)
          {
              h.click(h.pointAt(2));
+             h.click(h.pointAt(3), shift); // adds point 3
              const auto from = h.pointAt(3);
-             h.press(from, shift); // adds point 3; the drag itself moves times too
+             h.press(from);
              h.moveTo(from + juce::Point<float>(-400.0f, 0.0f));
              h.release({});
          },
@@ -550,7 +561,8 @@ TEST(EnvelopeEditor, IndicesThatOutliveAResynchronisationAreCheckedBeforeUse)
         // A drag of a group whose curve is replaced mid-gesture ends: the new curve stays as it came.
         EditorHarness h(pitchCurve);
         h.click(h.pointAt(1));
-        h.press(h.pointAt(4), Mods::shiftModifier);
+        h.click(h.pointAt(4), Mods::shiftModifier);
+        h.press(h.pointAt(4));
         h.moveTo(h.pointAt(4) + juce::Point<float>(-10.0f, 10.0f));
         const int depth = h.undoDepth();
         replacePitch(h);
@@ -558,7 +570,7 @@ TEST(EnvelopeEditor, IndicesThatOutliveAResynchronisationAreCheckedBeforeUse)
         h.release({300.0f, 40.0f});
         expectPoints(h.published(), shortPitch, "drag after a resync");
         EXPECT_EQ(h.undoDepth(), depth);
-        EXPECT_EQ(h.editor.getSelection(), (PointSelection{1}));
+        EXPECT_TRUE(h.editor.getSelection().empty()); // it named points of the replaced curve
     }
     {
         // A handle drag on a segment that no longer exists.
@@ -631,14 +643,14 @@ TEST(EnvelopeEditor, WheelZoomBarAndDoubleClickUnderThePlotMoveTheView)
     juce::AudioBuffer<float> kick;
     h.processor.renderOffline(kick, 1.0f);
     h.editor.setWaveform(kick, 0.6f, h.processor.getPreparedSampleRate());
-    const float fullWidth = h.editor.getWaveformPath().getBounds().getWidth();
+    const float fullWidth = h.editor.getWaveformPaths().getBounds().getWidth();
 
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = 0.5f; // halves the window
     h.editor.mouseWheelMove(h.event({494.0f, 100.0f}, Mods()), wheel);
     EXPECT_FLOAT_EQ(h.editor.getViewStart(), 0.25f);
     EXPECT_FLOAT_EQ(h.editor.getViewEnd(), 0.75f);
-    EXPECT_GT(h.editor.getWaveformPath().getBounds().getWidth(), fullWidth); // rebuilt for the window
+    EXPECT_GT(h.editor.getWaveformPaths().getBounds().getWidth(), fullWidth); // rebuilt for the window
     h.editor.mouseWheelMove(h.event({494.0f, 100.0f}, Mods()), wheel);
     ASSERT_FLOAT_EQ(h.editor.zoomThumbBounds().getRight(), 604.5f);
 
@@ -740,7 +752,7 @@ TEST(EnvelopeEditorPainting, AComponentWithoutAPlotPaintsOnlyItsBackground)
         h.processor.renderOffline(kick, 1.0f);
         h.editor.setWaveform(kick, 0.6f, h.processor.getPreparedSampleRate());
         h.editor.setSize(size.x, size.y);
-        EXPECT_TRUE(h.editor.getWaveformPath().isEmpty());
+        EXPECT_TRUE(h.editor.getWaveformPaths().isEmpty());
         h.doubleClick({30.0f, 20.0f});
         h.drag({10.0f, 10.0f}, {20.0f, 10.0f});
         EXPECT_EQ(h.undoDepth(), 0);
@@ -819,4 +831,301 @@ TEST(EnvelopeEditorPainting, EverythingUnderTheCurveFollowsWhatItShows)
     EXPECT_TRUE(coloursClose(h.snapshot().getPixelAt(thumb.x, thumb.y), white, 20));
     h.release({494.0f, 281.0f});
     EXPECT_FALSE(coloursClose(h.snapshot().getPixelAt(thumb.x, thumb.y), white, 20));
+}
+
+//==== Gestures in real use ============================================================================
+
+namespace
+{
+std::vector<EnvelopePoint> inserted(std::vector<EnvelopePoint> points, float t)
+{
+    Envelope curve;
+    curve.kind = EnvelopeKind::amp;
+    curve.points = std::move(points);
+    curve.insertPoint(t);
+    return curve.points;
+}
+} // namespace
+
+// The framework calls mouseDoubleClick for every click after the first of a quick burst.
+TEST(EnvelopeEditor, AQuickBurstOfClicksMakesOneChange)
+{
+    using H = EditorHarness;
+    const float onCurveTime = 0.6f; // in the bent segment 2
+    const std::vector<GestureCase> cases = {
+        {"six clicks on empty space insert one point", ampCurve,
+         [](H& h) {
+             h.burst({400.0f, 60.0f}, 6);
+         },
+         inserted(ampStart, (400.0f - 52.0f) / 884.0f), 1},
+        {"three clicks on the curve insert one point and keep its bend", ampCurve,
+         [=](H& h)
+         {
+             const auto& curve = h.editor.getCurrentEnvelope();
+             h.burst({h.editor.timeToX(onCurveTime), h.editor.valueToY(curve.valueAt(onCurveTime))}, 3);
+         },
+         inserted(ampStart, onCurveTime), 1},
+        {"three clicks on a middle point delete it alone", ampCurve, [](H& h) { h.burst(h.pointAt(1), 3); },
+         without(ampStart, {1}), 1},
+        {"four clicks on a bent handle straighten it once", ampCurve,
+         [](H& h) { h.burst(h.editor.curveHandlePosition(2), 4); }, with(ampStart, 2, {0.5f, 0.4f, 0.0f}), 1},
+    };
+    for (const auto& c : cases)
+    {
+        EditorHarness h(c.curve);
+        c.gesture(h);
+        expectPoints(h.published(), c.expected, c.name);
+        EXPECT_EQ(h.undoDepth(), c.undoDepth) << c.name;
+    }
+}
+
+// Zoomed in, the zoom bar's grab strip reaches 3 px into the plot: a point or a handle on the
+// plot's bottom edge lies over it, and wins.
+TEST(EnvelopeEditor, PointsAndHandlesOnTheBottomEdgeWinOverTheZoomBar)
+{
+    const std::vector<EnvelopePoint> floor = {{0.0f, 0.8f}, {0.5f, 0.0f}, {0.6f, 0.0f}, {1.0f, 0.5f}};
+    {
+        EditorHarness h(ampCurve, floor);
+        h.editor.zoomAround(0.5f, 0.25f);
+        const float start = h.editor.getViewStart();
+        const auto point = h.pointAt(1);
+        ASSERT_FLOAT_EQ(point.y, 278.0f);
+        h.drag(point + juce::Point<float>(0.0f, 5.0f), {0.0f, -26.4f});
+        EXPECT_NEAR(h.published()[1].v, 0.1f, 1.0e-4f);
+        EXPECT_EQ(h.editor.getViewStart(), start);
+
+        // The handle of the flat segment on the floor: a press there bends, it does not scroll.
+        h.press(h.editor.curveHandlePosition(1));
+        h.moveTo(h.editor.curveHandlePosition(1) + juce::Point<float>(300.0f, 0.0f));
+        h.release({});
+        EXPECT_EQ(h.editor.getViewStart(), start);
+
+        // Away from points and handles the strip still grabs the thumb.
+        h.click({100.0f, 280.0f});
+        EXPECT_NE(h.editor.getViewStart(), start);
+    }
+    {
+        // A double-click on such a point just below the plot deletes it rather than resetting the view.
+        EditorHarness h(ampCurve, floor);
+        h.editor.zoomAround(0.5f, 0.25f);
+        h.doubleClick(h.pointAt(1) + juce::Point<float>(0.0f, 8.0f));
+        expectPoints(h.published(), without(floor, {1}), "double-click below the edge");
+        EXPECT_LT(h.editor.getViewEnd() - h.editor.getViewStart(), 0.5f);
+    }
+}
+
+// After LENGTH was shortened the pitch curve keeps points beyond the kick's end; they are not shown,
+// and whatever selects or deletes leaves them, so the pitch heard at the end stays.
+TEST(EnvelopeEditor, PointsBeyondTheEndOfTheKickAreNeitherSelectedNorDeleted)
+{
+    const std::vector<EnvelopePoint> shortened = {
+        {0.0f, 800.0f}, {0.25f, 400.0f}, {0.5f, 200.0f}, {1.4f, 60.0f}, {1.8f, 40.0f}};
+    const int ctrl = Mods::commandModifier;
+    struct Case
+    {
+        const char* what;
+        std::function<void(EditorHarness&)> select;
+        PointSelection selected;
+    };
+    const Case cases[] = {
+        {"a rubber band over the whole plot and past it",
+         [](EditorHarness& h) {
+             h.drag({40.0f, 4.0f}, {920.0f, 292.0f});
+         },
+         {0, 1, 2}},
+        {"a rubber band over the right edge",
+         [](EditorHarness& h) {
+             h.drag({900.0f, 4.0f}, {60.0f, 292.0f});
+         },
+         {}},
+        {"Ctrl+A", [=](EditorHarness& h) { h.key('a', ctrl); }, {1, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        EditorHarness h(pitchCurve, ampStart, shortened);
+        c.select(h);
+        EXPECT_EQ(h.editor.getSelection(), c.selected) << c.what;
+        const auto items = h.editor.getPointMenuItems(-1);
+        EXPECT_EQ(items.back().enabled,
+                  c.selected.size() > 1 || c.selected.count(1) + c.selected.count(2) > 0)
+            << c.what;
+        h.key(juce::KeyPress::deleteKey);
+        ASSERT_GE(h.published().size(), 3u) << c.what;
+        EXPECT_EQ(h.published().back().v, 40.0f) << c.what;
+        EXPECT_EQ(h.published()[h.published().size() - 2].t, 1.4f) << c.what;
+    }
+}
+
+// Zoomed in far, a point or handle just outside the window would lie in the label column.
+TEST(EnvelopeEditorPainting, NothingIsDrawnOrHitOutsideThePlotWhenZoomedInFar)
+{
+    // In a window of 0.498..0.502 one pixel is 0.0000045: 0.4979 lies 22 px left of the plot.
+    const std::vector<std::vector<EnvelopePoint>> curves = {
+        {{0.0f, 0.5f}, {0.4979f, 0.3f}, {1.0f, 0.5f}},                        // a point there
+        {{0.0f, 0.5f}, {0.4977f, 0.3f, 0.6f}, {0.4981f, 0.7f}, {1.0f, 0.5f}}, // the handle of segment 1 there
+    };
+    for (const auto& points : curves)
+    {
+        EditorHarness h(ampCurve, points);
+        h.editor.zoomAround(0.5f, 0.004f);
+        ASSERT_NEAR(h.editor.getViewStart(), 0.498f, 1.0e-5f);
+        const juce::Point<float> inLabels(h.editor.timeToX(0.4979f), h.editor.valueToY(0.3f));
+        ASSERT_NEAR(inLabels.x, 30.0f, 1.0f);
+        EXPECT_EQ(h.editor.hitTestPoint(inLabels), -1);
+        EXPECT_EQ(h.editor.hitTestCurveHandle(h.editor.curveHandlePosition(1)), -1);
+
+        // The label column holds grey labels only: nothing there has the accent's green.
+        const auto image = h.snapshot();
+        for (int y = 14; y < 278; ++y)
+            for (int x = 0; x < 46; ++x)
+            {
+                const auto pixel = image.getPixelAt(x, y);
+                ASSERT_LT(pixel.getGreen() - pixel.getRed(), 24) << x << ", " << y;
+            }
+    }
+}
+
+// Undo, redo, a preset, INIT, an import or a new length replace the curve under the selection; the
+// selected indices would name other points, and Delete would remove what the user never picked.
+TEST(EnvelopeEditor, ChangesOfTheCurvesMadeElsewhereClearTheSelection)
+{
+    const int ctrl = Mods::commandModifier, shift = Mods::shiftModifier;
+    const auto kick =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("selection-kick.wav");
+    {
+        synthetic_kick::Recipe recipe;
+        juce::WavAudioFormat wav;
+        ASSERT_TRUE(writeAudioFile(wav, kick, synthetic_kick::toBuffer(synthetic_kick::render(recipe)),
+                                   recipe.sampleRate, 24));
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(EditorHarness&)> change;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z", [=](EditorHarness& h) { h.key('z', ctrl); }},
+        {"Ctrl+Shift+Z",
+         [=](EditorHarness& h)
+         {
+             h.processor.undo();
+             h.editor.syncFromProcessor();
+             h.key('a', ctrl);
+             h.key('Z', ctrl | shift);
+         }},
+        {"a preset",
+         [](EditorHarness& h)
+         {
+             h.processor.loadPreset("Selection");
+             h.editor.syncFromProcessor();
+         }},
+        {"INIT",
+         [](EditorHarness& h)
+         {
+             h.processor.resetToInitPatch();
+             h.editor.syncFromProcessor();
+         }},
+        {"an import",
+         [&](EditorHarness& h)
+         {
+             ASSERT_TRUE(h.processor.importKickFile(kick, AnalysisOptions{}).isEmpty());
+             h.editor.syncFromProcessor();
+         }},
+        {"a new length",
+         [](EditorHarness& h)
+         {
+             h.processor.setParameterValue(ParamIDs::length, 300.0f);
+             h.processor.handleAsyncUpdate();
+             h.editor.syncFromProcessor();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        EditorHarness h(pitchCurve);
+        ASSERT_TRUE(h.processor.savePreset("Selection"));
+        h.drag(h.pointAt(2), {0.0f, -20.0f}); // one undo step
+        h.key('a', ctrl);
+        h.editor.syncFromProcessor(); // the timer's, after the editor's own change: the selection stays
+        ASSERT_EQ(h.editor.getSelection(), (PointSelection{1, 2, 3})) << c.what;
+
+        c.change(h);
+        EXPECT_TRUE(h.editor.getSelection().empty()) << c.what;
+        const auto after = h.published();
+        EXPECT_FALSE(h.key(juce::KeyPress::deleteKey)) << c.what;
+        expectPoints(h.published(), after, c.what);
+    }
+}
+
+// Shift both toggles the selection and means "values only": a Shift click toggles, a Shift drag
+// moves what a plain drag would, in value only, and leaves the selection alone.
+TEST(EnvelopeEditor, ShiftClickTogglesAndShiftDragMovesValuesOnly)
+{
+    const int shift = Mods::shiftModifier;
+    struct Case
+    {
+        const char* what;
+        int grabbed;
+        juce::Point<float> offset;
+        std::vector<EnvelopePoint> expected;
+        PointSelection selection;
+        int undoDepth;
+    };
+    const Case cases[] = {
+        {"a selected point drags its group",
+         3,
+         {40.0f, -26.4f},
+         with(with(ampStart, 1, {0.25f, 0.7f}), 3, {0.75f, 0.3f}),
+         {1, 3},
+         1},
+        {"an unselected point drags alone",
+         2,
+         {40.0f, -26.4f},
+         with(ampStart, 2, {0.5f, 0.5f, 0.5f}),
+         {1, 3},
+         1},
+        {"a press that moves 2 px is a click", 2, {2.0f, -1.0f}, ampStart, {1, 2, 3}, 0},
+        {"a click on a selected point drops it", 3, {}, ampStart, {1}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EditorHarness h;
+        h.click(h.pointAt(1));
+        h.click(h.pointAt(3), shift);
+        const auto from = h.pointAt(c.grabbed);
+        h.press(from, shift);
+        h.moveTo(from + c.offset * 0.5f, shift);
+        h.moveTo(from + c.offset, shift);
+        h.release(from + c.offset);
+        expectPoints(h.published(), c.expected, c.what);
+        EXPECT_EQ(h.editor.getSelection(), c.selection) << c.what;
+        EXPECT_EQ(h.undoDepth(), c.undoDepth) << c.what;
+    }
+}
+
+TEST(EnvelopeEditor, MenuDeleteIsEnabledOnlyWhereItDeletes)
+{
+    struct Case
+    {
+        const char* what;
+        int curve;
+        int clicked;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"first amp point", ampCurve, 0, false},   {"last amp point", ampCurve, 4, false},
+        {"middle amp point", ampCurve, 2, true},   {"first pitch point", pitchCurve, 0, false},
+        {"last pitch point", pitchCurve, 4, true},
+    };
+    for (const auto& c : cases)
+    {
+        EditorHarness h(c.curve);
+        h.rightClick(h.pointAt(c.clicked));
+        EXPECT_EQ(h.editor.getPointMenuItems(c.clicked).back().enabled, c.enabled) << c.what;
+    }
+
+    // A rubber band over the first three points removes two: the menu says so.
+    EditorHarness h;
+    h.drag({40.0f, 4.0f}, {480.0f, 290.0f});
+    ASSERT_EQ(h.editor.getSelection(), (PointSelection{0, 1, 2}));
+    EXPECT_EQ(h.editor.getPointMenuItems(1).back().text, "Delete 2 points");
 }

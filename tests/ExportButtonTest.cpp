@@ -1,4 +1,5 @@
 #include "editor/controls/ExportButton.h"
+#include "editor/window/TamberloEditor.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/TestHelpers.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #if !JUCE_WINDOWS
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using testing_helpers::ScopedTempDir;
@@ -25,6 +27,8 @@ public:
     juce::Array<juce::File> draggedFiles;
     int dialogsShown = 0;
     std::function<void()> afterRender;
+    bool dragStarts = true; // whether the platform takes the drag
+    using ExportButton::dragOutEnded;
 
 protected:
     juce::File renderKickToTemp() override
@@ -35,7 +39,11 @@ protected:
             afterRender();
         return file;
     }
-    void dragFileOut(const juce::File& file) override { draggedFiles.add(file); }
+    bool dragFileOut(const juce::File& file) override
+    {
+        draggedFiles.add(file);
+        return dragStarts;
+    }
     void launchSaveChooser(juce::FileChooser&) override { ++dialogsShown; }
 };
 
@@ -186,6 +194,51 @@ TEST_F(ExportButtonTest, DragsTheRenderedWavOncePerPress)
     EXPECT_EQ(button.draggedFiles.size(), 2);
 }
 
+// A drag marks its file, for this button and for the whole program, until the drag ends; a drag
+// that could not start marks nothing.
+TEST_F(ExportButtonTest, MarksTheFileOfItsDragUntilTheDragEnds)
+{
+    const juce::Point<float> from{40.0f, 13.0f};
+    press(button, from, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 1);
+    const auto first = button.draggedFiles[0];
+    const juce::StringArray dropped{"/elsewhere/kick.wav", first.getFullPathName()};
+    EXPECT_TRUE(button.isDraggingOut(dropped));
+    EXPECT_TRUE(button.isDraggingOut({first.getFullPathName()}));
+    EXPECT_FALSE(button.isDraggingOut({"/elsewhere/kick.wav"}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().contains(first.getFullPathName()));
+
+    // Another window's button drags nothing: it may take the file.
+    RecordingExportButton otherWindows(processor);
+    EXPECT_FALSE(otherWindows.isDraggingOut(dropped));
+
+    // A second drag before the first one's end was reported: a late end of the first leaves it.
+    juce::Thread::sleep(2); // a new name for the new render
+    press(button, from, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 2);
+    const auto second = button.draggedFiles[1];
+    ASSERT_NE(second, first);
+    EXPECT_FALSE(button.isDraggingOut({first.getFullPathName()}));
+    button.dragOutEnded(first);
+    EXPECT_TRUE(button.isDraggingOut({second.getFullPathName()}));
+    button.dragOutEnded(second);
+    EXPECT_FALSE(button.isDraggingOut({second.getFullPathName()}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty());
+
+    button.dragStarts = false;
+    press(button, from, {{60.0f, 13.0f}});
+    EXPECT_FALSE(button.isDraggingOut({button.draggedFiles.getLast().getFullPathName()}));
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty());
+
+    {
+        RecordingExportButton closing(processor);
+        closing.setBounds(0, 0, 90, 26);
+        press(closing, from, {{60.0f, 13.0f}});
+        EXPECT_EQ(ExportButton::getFilesBeingDragged().size(), 1);
+    }
+    EXPECT_TRUE(ExportButton::getFilesBeingDragged().isEmpty()) << "a closed window's drag is over";
+}
+
 // No temporary file: nothing to drag, no second attempt, and the press still counts as a drag.
 TEST_F(ExportButtonTest, FailedRenderStartsNoDragAndOpensNoDialog)
 {
@@ -208,11 +261,23 @@ TEST_F(ExportButtonTest, ClickReleasedOutsideOpensNothing)
     EXPECT_EQ(button.getSaveChooser(), nullptr);
 }
 
-TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavOnTheDesktopAndWarnsBeforeOverwriting)
+// The dialog proposes a folder that exists, so its proposal can be written: the desktop, or the
+// home folder where there is no desktop.
+TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavInAFolderThatExistsAndWarnsBeforeOverwriting)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1);
-    EXPECT_EQ(ExportButton::getDefaultExportFile(), home.getChildFile("Desktop/Vellmor.wav"));
+    const auto desktop = home.getChildFile("Desktop");
+    ASSERT_EQ(juce::File::getSpecialLocation(juce::File::userDesktopDirectory), desktop);
+    const bool hadDesktop = desktop.isDirectory();
+
+    desktop.deleteRecursively();
+    EXPECT_EQ(ExportButton::getDefaultExportFile(), home.getChildFile("Vellmor.wav"));
+    ASSERT_TRUE(desktop.createDirectory());
+    EXPECT_EQ(ExportButton::getDefaultExportFile(), desktop.getChildFile("Vellmor.wav"));
+    if (!hadDesktop)
+        desktop.deleteRecursively();
+
     EXPECT_EQ(ExportButton::saveDialogTitle, "Export kick as WAV");
     EXPECT_EQ(ExportButton::saveDialogPattern, "*.wav");
     EXPECT_EQ(ExportButton::saveDialogFlags, 134);
@@ -222,6 +287,81 @@ TEST_F(ExportButtonTest, SaveDialogOffersVellmorWavOnTheDesktopAndWarnsBeforeOve
     const auto* first = button.getSaveChooser();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(button.renders, 0) << "a click renders only when the dialog closes";
+}
+
+// A chosen file that cannot be written is reported with the file and the reason, never as if it
+// had been written; a written one reports nothing.
+TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
+{
+    juce::Array<juce::File> reportedFiles;
+    juce::StringArray reasons;
+    button.onExportFailed = [&](const juce::File& file, const juce::String& reason)
+    {
+        reportedFiles.add(file);
+        reasons.add(reason);
+    };
+
+    const auto readOnly = folder.getChildFile("read-only");
+    readOnly.createDirectory();
+    const auto blocker = folder.getChildFile("not-a-folder");
+    blocker.replaceWithText("a file where the temporary folder should be");
+#if !JUCE_WINDOWS
+    std::unique_ptr<ScopedFileSizeLimit> diskFull;
+#endif
+    std::unique_ptr<ScopedTempDir> noTemp;
+
+    struct Case
+    {
+        const char* name;
+        juce::File target;
+        const char* reasonHolds;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", folder.getChildFile("Gone/Vellmor.wav"), "does not exist", [] {}},
+        {"a folder in the way", folder.getChildFile("Kicks.wav"), "folder of that name",
+         [&] { folder.getChildFile("Kicks.wav").createDirectory(); }},
+#if !JUCE_WINDOWS // Windows has no limit on a process's file sizes to stand in for a full disk
+        {"a full disk", folder.getChildFile("Full.wav"), "disk may be full",
+         [&] { button.afterRender = [&] { diskFull = std::make_unique<ScopedFileSizeLimit>(4096); }; }},
+#endif
+        {"no render", folder.getChildFile("Unrendered.wav"), "could not be rendered",
+         [&] { noTemp = std::make_unique<ScopedTempDir>(blocker); }},
+        {"a folder that cannot be written", readOnly.getChildFile("Vellmor.wav"), "cannot be written",
+         [&] { readOnly.setReadOnly(true); }},
+    };
+    for (const auto& c : cases)
+    {
+#if JUCE_WINDOWS
+        if (juce::String(c.name) == "a folder that cannot be written")
+            continue; // Windows' read-only mark on a folder does not stop writing into it
+#else
+        if (juce::String(c.name) == "a folder that cannot be written" && geteuid() == 0)
+            continue; // the superuser writes into any folder
+#endif
+        reportedFiles.clear();
+        reasons.clear();
+        c.prepare();
+        button.exportChosenFile(c.target);
+#if !JUCE_WINDOWS
+        diskFull.reset();
+#endif
+        noTemp.reset();
+        button.afterRender = nullptr;
+
+        ASSERT_EQ(reportedFiles.size(), 1) << c.name;
+        EXPECT_EQ(reportedFiles[0], c.target) << c.name;
+        EXPECT_TRUE(reasons[0].contains(c.reasonHolds)) << c.name << ": " << reasons[0];
+        EXPECT_FALSE(c.target.existsAsFile()) << c.name;
+    }
+    readOnly.setReadOnly(false);
+
+    reportedFiles.clear();
+    button.exportChosenFile(folder.getChildFile("Written.wav"));
+    EXPECT_TRUE(reportedFiles.isEmpty());
+    EXPECT_TRUE(folder.getChildFile("Written.wav").existsAsFile());
+    button.exportChosenFile({});
+    EXPECT_TRUE(reportedFiles.isEmpty()) << "a cancelled dialog is no failure";
 }
 
 // A cancelled dialog has no result: nothing is rendered or written.
@@ -298,4 +438,31 @@ TEST_F(ExportButtonTest, FolderChosenAsTargetStaysAFolder)
     ASSERT_TRUE(target.createDirectory());
     EXPECT_FALSE(button.exportToFile(target));
     EXPECT_TRUE(target.isDirectory());
+}
+
+// Opening a window clears the kicks that drags left behind more than a day ago, but never the
+// file of a drag still under way, whatever its age.
+TEST_F(ExportButtonTest, OpeningAWindowRemovesOldDragFilesButNotOneUnderWay)
+{
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::days(3);
+    press(button, {40.0f, 13.0f}, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 1);
+    const auto underWay = button.draggedFiles[0];
+    ASSERT_TRUE(underWay.setLastModificationTime(old));
+
+    const auto exports = underWay.getParentDirectory();
+    const auto left = exports.getChildFile("Vellmor_C1_7.wav");
+    const auto recent = exports.getChildFile("Vellmor_C1_8.wav");
+    ASSERT_TRUE(left.replaceWithText("RIFF") && left.setLastModificationTime(old));
+    ASSERT_TRUE(recent.replaceWithText("RIFF"));
+
+    std::make_unique<TamberloEditor>(processor).reset();
+    EXPECT_FALSE(left.exists());
+    EXPECT_TRUE(recent.exists());
+    EXPECT_TRUE(underWay.exists());
+
+    button.dragOutEnded(underWay);
+    std::make_unique<TamberloEditor>(processor).reset();
+    EXPECT_FALSE(underWay.exists()) << "its drag is over";
+    recent.deleteFile();
 }

@@ -212,3 +212,27 @@ TEST(InterfaceScale, CaptionAndMenuShowTheScaleInWholePercent)
         EXPECT_EQ(ids, (std::vector<int>{50, 75, 100, 125, 150}));
     }
 }
+
+// A window that grew past the work area's edge moves back in as far as it must; one larger than
+// the area keeps its top-left corner inside.
+TEST(InterfaceScale, WindowIsPlacedInsideTheWorkArea)
+{
+    const juce::Rectangle<int> area(0, 32, 1920, 1048); // a panel along the top
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> window, placed;
+    };
+    const Case cases[] = {
+        {"inside already", {100, 100, 982, 752}, {100, 100, 982, 752}},
+        {"past the right edge", {1200, 100, 982, 752}, {938, 100, 982, 752}},
+        {"past the bottom edge", {100, 500, 982, 752}, {100, 328, 982, 752}},
+        {"past both", {1500, 900, 1472, 1000}, {448, 80, 1472, 1000}},
+        {"above and left of the area", {-50, 0, 982, 752}, {0, 32, 982, 752}},
+        {"taller than the area", {300, 200, 1472, 1114}, {300, 32, 1472, 1114}},
+        {"wider and taller", {50, 50, 2000, 1200}, {0, 32, 2000, 1200}},
+        {"exactly the area", {0, 32, 1920, 1048}, {0, 32, 1920, 1048}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeInsideArea(c.window, area).toString(), c.placed.toString()) << c.name;
+}

@@ -1,4 +1,5 @@
 #include "engine/files/AudioFileWriting.h"
+#include "engine/files/Presets.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
 #include "tests/TestHelpers.h"
@@ -71,14 +72,15 @@ struct ProcessorPicture
     explicit ProcessorPicture(TamberloProcessor& p)
         : envelopes(p.getEnvelopes()), state(p.parameters.copyState().toXmlString()),
           version(p.stateVersion.load()), undoDepth(p.undoStack.size()), clickName(p.getClickName()),
-          lastLengthMs(p.lastLengthMs)
+          lastLengthMs(p.lastLengthMs), presetName(p.presetName)
     {
     }
 
     bool operator==(const ProcessorPicture& o) const
     {
         return envelopes == o.envelopes && state == o.state && version == o.version &&
-               undoDepth == o.undoDepth && clickName == o.clickName && lastLengthMs == o.lastLengthMs;
+               undoDepth == o.undoDepth && clickName == o.clickName && lastLengthMs == o.lastLengthMs &&
+               presetName == o.presetName;
     }
 
     EnvelopeSetPtr envelopes;
@@ -87,6 +89,7 @@ struct ProcessorPicture
     int undoDepth;
     juce::String clickName;
     float lastLengthMs;
+    juce::String presetName;
 };
 
 // Records every parameter change in the order the host hears of it, and the length reference at
@@ -272,8 +275,10 @@ TEST_F(KickImport, RenderedImportRebuildsTheRecording)
 
 TEST_F(KickImport, FailuresChangeNothing)
 {
-    // An earlier import whose click and state properties must survive the failures.
+    // An earlier import whose click and state properties must survive the failures, and the name
+    // of a preset saved since.
     ASSERT_EQ(processor.importKickFile(writeKick("Earlier.wav", Recipe{}), editorImport), juce::String());
+    processor.presetName = "Kicks/Saved since";
 
     const auto notAudio = scratchFolder().getChildFile("Not audio.wav");
     notAudio.replaceWithText("this is no RIFF file");
@@ -311,6 +316,25 @@ TEST_F(KickImport, FailuresChangeNothing)
         EXPECT_TRUE(ProcessorPicture(processor) == before) << c.what;
     }
     EXPECT_EQ(processor.getClickName(), "Earlier (top)");
+}
+
+// The sound is no longer the preset's: its name goes, as INIT's does, so that SAVE cannot offer
+// to overwrite the preset with the import.
+TEST_F(KickImport, ClearsTheNameOfThePresetItReplaces)
+{
+    const auto preset = getUserPresetFolder().getChildFile("Import test.tbpreset");
+    ASSERT_TRUE(processor.savePreset("Import test"));
+    ASSERT_TRUE(processor.loadPreset("Import test"));
+    ASSERT_EQ(processor.presetName, "Import test");
+
+    ASSERT_EQ(processor.importKickFile(writeKick("Replacing.wav", Recipe{}), editorImport), juce::String());
+    EXPECT_EQ(processor.presetName, "");
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    TamberloProcessor restored;
+    restored.setStateInformation(saved.getData(), (int) saved.getSize());
+    EXPECT_EQ(restored.presetName, "");
+    EXPECT_TRUE(preset.deleteFile());
 }
 
 TEST_F(KickImport, KickShorterThanTheShortestLengthPlaysStretched)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace editor_fixtures;
 
 namespace
@@ -272,6 +274,73 @@ TEST(KickLookAndFeel, RotaryKnobBodyAndPointer)
     // No room: the radius is 0, the body radius negative, and the drawing still goes through.
     paint(8);
     paint(0);
+}
+
+// SHAPE's 30 x 30 knob: r = 11 around (15, 15). Its value reads from an accent arc over a dark
+// track, so the two ends of the range look nothing alike; the pointer stays a visible line.
+TEST(KickLookAndFeel, SmallKnobShowsItsValueAsAnArc)
+{
+    KickLookAndFeel look;
+    juce::Slider slider(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    const float pi = juce::MathConstants<float>::pi;
+    const float start = 1.2f * pi, end = 2.8f * pi;
+
+    auto paint = [&](float position)
+    {
+        auto image = blank(30, 30);
+        juce::Graphics g(image);
+        look.drawRotarySlider(g, 0, 0, 30, 30, position, start, end, slider);
+        return image;
+    };
+    // Which of the arc's colours the pixel on the arc (radius 9.8) at this fraction of the range
+    // is nearest to; its edges are smoothed.
+    auto onArc = [&](const juce::Image& image, float fraction)
+    {
+        const float a = start + fraction * (end - start);
+        const auto pixel = image.getPixelAt((int) std::floor(15.0f + 9.8f * std::sin(a)),
+                                            (int) std::floor(15.0f - 9.8f * std::cos(a)));
+        juce::uint32 nearest = 0;
+        int best = std::numeric_limits<int>::max();
+        for (const auto candidate : {Palette::accentColour, Palette::wellColour, Palette::mutedTextColour})
+        {
+            const juce::Colour c(candidate);
+            const int distance = std::abs(c.getRed() - pixel.getRed()) +
+                                 std::abs(c.getGreen() - pixel.getGreen()) +
+                                 std::abs(c.getBlue() - pixel.getBlue());
+            if (distance < best)
+                best = distance, nearest = candidate;
+        }
+        EXPECT_GT(pixel.getAlpha(), 0xc0) << "off the arc at " << fraction;
+        return nearest;
+    };
+
+    struct Case
+    {
+        float position;
+        juce::uint32 nearStart, quarter, threeQuarters, nearEnd;
+    };
+    const auto accent = Palette::accentColour, well = Palette::wellColour;
+    for (const auto& c : {Case{0.0f, well, well, well, well}, Case{0.5f, accent, accent, well, well},
+                          Case{1.0f, accent, accent, accent, accent}})
+    {
+        const auto knob = paint(c.position);
+        EXPECT_EQ(onArc(knob, 0.05f), c.nearStart) << c.position;
+        EXPECT_EQ(onArc(knob, 0.25f), c.quarter) << c.position;
+        EXPECT_EQ(onArc(knob, 0.75f), c.threeQuarters) << c.position;
+        EXPECT_EQ(onArc(knob, 0.95f), c.nearEnd) << c.position;
+    }
+
+    // Half way (0.00 on SHAPE) the pointer stands straight up from the centre.
+    const auto middle = paint(0.5f);
+    EXPECT_EQ(argbAt(middle, 15, 12), Palette::textColour);
+    EXPECT_EQ(argbAt(middle, 15, 18) == Palette::textColour, false);
+    // Only the corners stay clear.
+    EXPECT_EQ(middle.getPixelAt(1, 1).getAlpha(), 0);
+
+    slider.setEnabled(false);
+    const auto disabled = paint(1.0f);
+    EXPECT_EQ(onArc(disabled, 0.5f), Palette::mutedTextColour);
+    EXPECT_EQ(argbAt(disabled, 15, 15), Palette::mutedTextColour);
 }
 
 TEST(KickLookAndFeel, ArrowColoursByState)

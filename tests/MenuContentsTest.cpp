@@ -79,13 +79,25 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
           { "# KIT", "1 One", "---", "9000 Show presets folder..." } },
         { "folders differing only in letter case",
           names({ "bass/X.tbpreset", "Bass/Y.tbpreset" }),
-          names({ "bass/X", "Bass/Y" }),
-          { "# BASS", "1 X", "# BASS", "2 Y", "---", "9000 Show presets folder..." },
+          names({ "Bass/Y", "bass/X" }),
+          { "# BASS", "1 Y", "# BASS", "2 X", "---", "9000 Show presets folder..." },
           true },
         { "two folder levels",
           names({ "A/B/C.tbpreset", "A/D.tbpreset" }),
-          names({ "A/B/C", "A/D" }),
-          { "# A/B", "1 C", "# A", "2 D", "---", "9000 Show presets folder..." } },
+          names({ "A/D", "A/B/C" }),
+          { "# A", "1 D", "# A/B", "2 C", "---", "9000 Show presets folder..." } },
+        { "a sub-folder whose name sorts between its parent's presets",
+          names({ "Bass/Deep.tbpreset", "Bass/Sub/Nested.tbpreset", "Bass/Warm.tbpreset" }),
+          names({ "Bass/Deep", "Bass/Warm", "Bass/Sub/Nested" }),
+          { "# BASS", "1 Deep", "2 Warm", "# BASS/SUB", "3 Nested", "---", "9000 Show presets folder..." } },
+        { "a folder holding only a hidden preset",
+          names({ "Air.tbpreset", "Empty/.tbpreset", "Zed/Z.tbpreset" }),
+          names({ "Air", "Empty/", "Zed/Z" }),
+          { "1 Air", "# ZED", "3 Z", "---", "9000 Show presets folder..." } },
+        { "an extension in capitals",
+          names({ "Upper.TBPRESET" }),
+          names({ "Upper" }),
+          { "1 Upper", "---", "9000 Show presets folder..." } },
         { "other files are not presets",
           names({ "Air.tbpreset", "notes.txt", "Clicks/Snap.wav" }),
           names({ "Air" }),
@@ -99,7 +111,7 @@ TEST(PresetMenu, IsBuiltFromTheFolderWithRootPresetsFirstAndOneHeadingPerFolder)
             continue; // one folder on Windows, whose names ignore letter case
 #endif
         ScratchFolder presets(c.files);
-        const auto menuOrder = orderPresetsForMenu(listPresetsIn(presets.folder, {}));
+        const auto menuOrder = orderForMenu(listPresetsIn(presets.folder, {}));
         EXPECT_EQ(menuOrder, c.menuOrder) << c.what;
 
         juce::ComboBox box;
@@ -124,6 +136,10 @@ TEST(PresetMenu, GroupingKeepsIdsOnTheIndexEvenForEntriesWithoutText)
           1000,
           { "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap" } },
         { "an empty name", names({ "", "B" }), 1, { "2 B" } },
+        { "groups without items get neither heading nor separator",
+          names({ "Kit/", "A", "Hidden/", "", "B/x" }),
+          1,
+          { "2 A", "# B", "5 x" } },
         { "an entry that would get id 0", names({ "Zero", "One" }), 0, { "1 One" } },
         { "a folder after a folder",
           names({ "A/x", "B/y", "B/z" }),
@@ -192,23 +208,25 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
         { "user clicks in the root and a folder",
           true,
           names({ "Kick A.wav", "Sub/One.aiff", "Zap.flac", "readme.txt" }),
-          { "# USER", "1000 Kick A", "# SUB", "1001 One", "---", "1002 Zap" } },
+          { "# USER", "1000 Kick A", "1001 Zap", "# SUB", "1002 One" } },
         { "no user clicks", true, {}, {} },
         { "nothing but the fixed entries", false, {}, {} },
         { "a folder first, listed in case-blind order",
           false,
           names({ "kits/Dry/Snap.WAV", "Kits/Tick.wav", "Rim.aif" }),
-          { "# USER", "# KITS/DRY", "1000 Snap", "# KITS", "1001 Tick", "---", "1002 Rim" } },
+          { "# USER", "1000 Rim", "# KITS", "1001 Tick", "# KITS/DRY", "1002 Snap" } },
+        { "a folder holding only a hidden click", true, names({ "A.wav", "Hidden/.wav" }), { "# USER", "1000 A" } },
+        { "nothing but hidden clicks", true, names({ ".wav", "Sub/.flac" }), {} },
     };
 
     for (const auto& c : cases)
     {
         ScratchFolder clicks(c.files);
-        const auto userNames = listFilesRecursive(clicks.folder, userClickPatterns);
+        const auto userNames = orderForMenu(listFilesRecursive(clicks.folder, userClickPatterns));
         const auto factory = c.withFactory ? listFactoryClicks() : juce::StringArray();
 
         juce::ComboBox box;
-        fillClickMenu(box, factory, userNames, "Built-in click");
+        fillClickMenu(box, factory, userNames, { "Built-in click" });
 
         Entries expected{ "1 Built-in click" };
         if (c.withFactory)
@@ -219,23 +237,32 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
     }
 }
 
-TEST(ClickMenu, ShowsTheCurrentClickWithoutNotifying)
+TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
 {
+    using Origin = ClickOrigin;
     const auto factory = names({ "Click 1", "Click 2" });
     const auto user = names({ "Click 1", "Kick A", "Sub/One" });
     struct Case
     {
         const char* current;
+        Origin origin;
+        int itemId; // findClickItemId
         int selectedId;
         const char* shownText;
     };
     const Case cases[] = {
-        { "Built-in click", 1, "Built-in click" },
-        { "Click 2", 101, "Click 2" },
-        { "Click 1", 100, "Click 1" }, // a user click named like a factory click is the factory entry
-        { "Sub/One", 1002, "One" },
-        { "Kick (top)", 0, "Kick (top)" },
-        { "Elsewhere", 0, "Elsewhere" },
+        { "Built-in click", Origin::unrecorded, 1, 1, "Built-in click" },
+        { "Click 2", Origin::factory, 101, 101, "Click 2" },
+        { "Click 1", Origin::factory, 100, 100, "Click 1" },
+        { "Click 1", Origin::clicksFolder, 1000, 1000, "Click 1" }, // a user click named like a factory one
+        { "Click 1", Origin::unrecorded, 100, 100, "Click 1" },     // a state from before sources counted
+        { "Sub/One", Origin::clicksFolder, 1002, 1002, "One" },
+        { "Gone", Origin::clicksFolder, 0, 0, "Gone" },
+        { "Kick (top)", Origin::unrecorded, 0, 0, "Kick (top)" },
+        { "Elsewhere", Origin::elsewhere, 0, 0, "Elsewhere" },
+        // A file from outside named like a user click is not that entry, though the box, shown
+        // its name, stands on the entry of that text.
+        { "Kick A", Origin::elsewhere, 0, 1001, "Kick A" },
     };
 
     for (const auto& c : cases)
@@ -244,12 +271,35 @@ TEST(ClickMenu, ShowsTheCurrentClickWithoutNotifying)
         box.setTextWhenNothingSelected("Built-in click");
         ChangeCounter counter(box);
 
-        fillClickMenu(box, factory, user, c.current);
-        EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.current;
-        EXPECT_EQ(box.getText(), c.shownText) << c.current;
-        EXPECT_EQ(findClickItemId(factory, user, c.current), c.selectedId) << c.current;
+        const CurrentClick click{ c.current, c.origin };
+        fillClickMenu(box, factory, user, click);
+        EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.current << " " << (int) c.origin;
+        EXPECT_EQ(box.getText(), c.shownText) << c.current << " " << (int) c.origin;
+        EXPECT_EQ(findClickItemId(factory, user, click), c.itemId) << c.current << " " << (int) c.origin;
         EXPECT_EQ(counter.settled(), 0) << c.current;
     }
+}
+
+TEST(ClickMenu, OriginComesFromTheRecordedSource)
+{
+    const auto clicks = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Vellmor/Clicks");
+    struct Case
+    {
+        juce::String source;
+        ClickOrigin origin;
+    };
+    const Case cases[] = {
+        { "", ClickOrigin::unrecorded },
+        { "factory:Click 4", ClickOrigin::factory },
+        { clicks.getChildFile("Snap.wav").getFullPathName(), ClickOrigin::clicksFolder },
+        { clicks.getChildFile("Kits/Dry/Snap.wav").getFullPathName(), ClickOrigin::clicksFolder },
+        { clicks.getSiblingFile("Snap.wav").getFullPathName(), ClickOrigin::elsewhere },
+        { clicks.getFullPathName() + " 2/Snap.wav", ClickOrigin::elsewhere }, // a folder named alike
+        { "Snap.wav", ClickOrigin::elsewhere },                                // not a path at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clickOriginOf(c.source, clicks), c.origin) << c.source;
+    EXPECT_EQ(clickOriginOf(clicks.getChildFile("Snap.wav").getFullPathName(), {}), ClickOrigin::elsewhere);
 }
 
 TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
@@ -290,74 +340,101 @@ TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
         EXPECT_TRUE(clickChoiceForId(id, factory, user) == expected) << "click id " << id;
 }
 
-TEST(MenuSteps, PresetStepsWrapInMenuOrderAndStartAtAnEndFromAnUnlistedPreset)
+namespace
 {
-    using Action = MenuChoice::Action;
-    const auto presetNames = orderPresetsForMenu(names({ "Air", "Bass/Deep", "Punchy" }));
+// A step order as lines: "Air" for a preset, "F Click 1", "U Kick A" and "built-in" for clicks.
+std::vector<std::string> stepLines(const std::vector<MenuChoice>& steps)
+{
+    std::vector<std::string> lines;
+    for (const auto& step : steps)
+    {
+        switch (step.action)
+        {
+            case MenuChoice::Action::loadPreset: lines.push_back(step.name.toStdString()); break;
+            case MenuChoice::Action::factoryClick: lines.push_back("F " + step.name.toStdString()); break;
+            case MenuChoice::Action::userClick: lines.push_back("U " + step.name.toStdString()); break;
+            case MenuChoice::Action::builtInClick: lines.push_back("built-in"); break;
+            default: lines.push_back("?"); break;
+        }
+    }
+    return lines;
+}
+} // namespace
+
+TEST(MenuSteps, PresetStepsGoRoundTheMenuOrderFromTheNextEntryBackToTheCurrentOne)
+{
+    using Lines = std::vector<std::string>;
+    const auto presetNames = orderForMenu(names({ "Air", "Bass/Deep", "Punchy" }));
+    const auto withGaps = names({ "A", "Kit/", "Dup", "Dup", "B" });
     struct Case
     {
+        juce::StringArray list;
         const char* current;
         int delta;
-        const char* target;
+        Lines order;
     };
     const Case cases[] = {
-        { "Air", +1, "Punchy" },       { "Punchy", +1, "Bass/Deep" }, // root-level presets come first
-        { "Bass/Deep", +1, "Air" },                                   // the last wraps to the first
-        { "Air", -1, "Bass/Deep" },                                   // and the first back to the last
-        { "Bass/Deep", -1, "Punchy" }, { "Gone", +1, "Air" },
-        { "Gone", -1, "Bass/Deep" },   { "", +1, "Air" },
-        { "air", -1, "Bass/Deep" }, // letter case counts: not listed
+        { presetNames, "Air", +1, { "Punchy", "Bass/Deep" } }, // root-level presets come first
+        { presetNames, "Punchy", +1, { "Bass/Deep", "Air" } },
+        { presetNames, "Bass/Deep", +1, { "Air", "Punchy" } }, // the last wraps to the first
+        { presetNames, "Air", -1, { "Bass/Deep", "Punchy" } }, // and the first back to the last
+        { presetNames, "Bass/Deep", -1, { "Punchy", "Air" } },
+        { presetNames, "Gone", +1, { "Air", "Punchy", "Bass/Deep" } }, // unlisted: every entry from an end
+        { presetNames, "Gone", -1, { "Bass/Deep", "Punchy", "Air" } },
+        { presetNames, "", +1, { "Air", "Punchy", "Bass/Deep" } },
+        { presetNames, "air", -1, { "Bass/Deep", "Punchy", "Air" } }, // letter case counts: not listed
+        // An entry the menu does not show, and a second entry of one name, are never stepped to.
+        { withGaps, "A", +1, { "Dup", "B" } },
+        { withGaps, "Dup", -1, { "A", "B" } },
+        { withGaps, "B", +1, { "A", "Dup" } },
+        { names({ "Solo" }), "Solo", +1, {} }, // nothing else to go to: the preset is not reloaded
+        { {}, "Air", +1, {} },
+        { {}, "", -1, {} },
     };
     for (const auto& c : cases)
-    {
-        const auto step = presetStep(presetNames, c.current, c.delta);
-        EXPECT_TRUE(step == (MenuChoice{ Action::loadPreset, c.target })) << c.current << " " << c.delta;
-    }
-
-    EXPECT_TRUE(presetStep({}, "Air", +1) == MenuChoice{});
-    EXPECT_TRUE(presetStep({}, "", -1) == MenuChoice{});
-    EXPECT_TRUE(presetStep(names({ "Solo" }), "Solo", +1) == (MenuChoice{ Action::loadPreset, "Solo" }));
+        EXPECT_EQ(stepLines(presetSteps(c.list, c.current, c.delta)), c.order) << c.current << " " << c.delta;
 }
 
-TEST(MenuSteps, ClickStepsRunOverBuiltInFactoryAndUserClicksWithWrapAround)
+TEST(MenuSteps, ClickStepsGoRoundBuiltInFactoryAndUserClicksAsTheMenuShowsThem)
 {
-    using Action = MenuChoice::Action;
+    using Lines = std::vector<std::string>;
+    using Origin = ClickOrigin;
     const auto factory = names({ "Click 1", "Click 2" });
     const auto user = names({ "Kick A", "Sub/One", "Click 1" });
-    const MenuChoice builtIn{ Action::builtInClick, {} };
     struct Case
     {
         const char* what;
-        juce::StringArray userNames;
-        const char* current;
+        juce::StringArray factoryNames, userNames;
+        CurrentClick current;
         int delta;
-        MenuChoice target;
+        Lines order;
     };
     const Case cases[] = {
-        { "built-in forwards", user, "Built-in click", +1, { Action::factoryClick, "Click 1" } },
-        { "built-in backwards wraps to the last",
-          user,
-          "Built-in click",
-          -1,
-          { Action::userClick, "Click 1" } },
-        { "last factory to first user", user, "Click 2", +1, { Action::userClick, "Kick A" } },
-        { "first user back to last factory", user, "Kick A", -1, { Action::factoryClick, "Click 2" } },
-        { "user in a folder", user, "Kick A", +1, { Action::userClick, "Sub/One" } },
-        { "last user wraps to built-in", names({ "Kick A" }), "Kick A", +1, builtIn },
-        { "last factory wraps to built-in without user clicks", {}, "Click 2", +1, builtIn },
-        { "a user click named like a factory one is the factory entry",
-          user,
-          "Click 1",
-          +1,
-          { Action::factoryClick, "Click 2" } },
-        { "an imported top forwards", user, "Kick (top)", +1, builtIn },
-        { "a file outside the folder backwards", user, "Elsewhere", -1, { Action::userClick, "Click 1" } },
+        { "built-in forwards", factory, user, { "Built-in click" }, +1,
+          { "F Click 1", "F Click 2", "U Kick A", "U Sub/One", "U Click 1" } },
+        { "built-in backwards begins at the last", factory, user, { "Built-in click" }, -1,
+          { "U Click 1", "U Sub/One", "U Kick A", "F Click 2", "F Click 1" } },
+        { "last factory to first user", factory, user, { "Click 2", Origin::factory }, +1,
+          { "U Kick A", "U Sub/One", "U Click 1", "built-in", "F Click 1" } },
+        { "first user back to last factory", factory, user, { "Kick A", Origin::clicksFolder }, -1,
+          { "F Click 2", "F Click 1", "built-in", "U Click 1", "U Sub/One" } },
+        { "the factory Click 1", factory, user, { "Click 1", Origin::factory }, +1,
+          { "F Click 2", "U Kick A", "U Sub/One", "U Click 1", "built-in" } },
+        { "the user's Click 1 is the last user entry", factory, user, { "Click 1", Origin::clicksFolder }, +1,
+          { "built-in", "F Click 1", "F Click 2", "U Kick A", "U Sub/One" } },
+        { "last factory wraps to built-in without user clicks", factory, {}, { "Click 2", Origin::factory }, +1,
+          { "built-in", "F Click 1" } },
+        { "an imported top forwards", factory, user, { "Kick (top)" }, +1,
+          { "built-in", "F Click 1", "F Click 2", "U Kick A", "U Sub/One", "U Click 1" } },
+        { "a file outside the folder backwards", factory, user, { "Kick A", Origin::elsewhere }, -1,
+          { "U Click 1", "U Sub/One", "U Kick A", "F Click 2", "F Click 1", "built-in" } },
+        { "a second click of one name is passed over", factory, names({ "Dup", "Dup", "Zap" }),
+          { "Dup", Origin::clicksFolder }, +1, { "U Zap", "built-in", "F Click 1", "F Click 2" } },
+        { "hidden clicks are passed over", {}, names({ "", "Sub/", "Zap" }), { "Built-in click" }, -1,
+          { "U Zap" } },
+        { "nothing but the built-in click", {}, {}, { "Built-in click" }, +1, {} },
+        { "an imported top with nothing else", {}, {}, { "Kick (top)" }, -1, { "built-in" } },
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(clickStep(factory, c.userNames, c.current, c.delta) == c.target) << c.what;
-
-    // With nothing but the built-in click every step stays on it.
-    EXPECT_TRUE(clickStep({}, {}, "Built-in click", +1) == builtIn);
-    EXPECT_TRUE(clickStep({}, {}, "Built-in click", -1) == builtIn);
-    EXPECT_TRUE(clickStep({}, {}, "Kick (top)", -1) == builtIn);
+        EXPECT_EQ(stepLines(clickSteps(c.factoryNames, c.userNames, c.current, c.delta)), c.order) << c.what;
 }

@@ -2,15 +2,36 @@
 
 #include <gtest/gtest.h>
 
-TEST(MenuOrder, PresetMenuListsRootNamesBeforeFolderNamesKeepingTheListingOrder)
+TEST(MenuOrder, RootNamesFirstThenEachFolderWholeWithItsSubFoldersRightAfterIt)
 {
-    const juce::StringArray listing { "Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy" };
-    EXPECT_EQ(MenuContents::orderPresetsForMenu(listing),
-              (juce::StringArray { "default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight" }));
-    EXPECT_TRUE(MenuContents::orderPresetsForMenu({}).isEmpty());
+    struct Case
+    {
+        const char* what;
+        juce::StringArray listing, menuOrder;
+    };
+    const Case cases[] = {
+        { "root names before folder names, the listing's order kept within each",
+          { "Bass/Deep", "default", "Bass/Boom", "Kicks/Tight", "Punchy" },
+          { "default", "Punchy", "Bass/Deep", "Bass/Boom", "Kicks/Tight" } },
+        { "a sub-folder sorted between its parent's names",
+          { "Bass/Deep", "Bass/Sub/Nested", "Bass/Warm" },
+          { "Bass/Deep", "Bass/Warm", "Bass/Sub/Nested" } },
+        { "a sibling whose name sorts between a folder and its sub-folder",
+          { "Bass-X/One", "Bass/Sub/Two", "Bass/Three" },
+          { "Bass/Three", "Bass/Sub/Two", "Bass-X/One" } },
+        { "folders compared ignoring letter case, part by part",
+          { "kits/Dry/Snap", "Kits/Tick", "Rim", "A/B/C", "A/D" },
+          { "Rim", "A/D", "A/B/C", "Kits/Tick", "kits/Dry/Snap" } },
+        { "folders differing only in letter case stay apart, side by side",
+          { "bass/X", "Bass/Y", "bass/Z" },
+          { "Bass/Y", "bass/X", "bass/Z" } },
+        { "nothing", {}, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuContents::orderForMenu(c.listing), c.menuOrder) << c.what;
 }
 
-TEST(MenuOrder, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
+TEST(MenuOrder, ClickIdsWithoutARecordedSourceComeFromTheFirstListThatHoldsTheExactName)
 {
     const juce::StringArray factory { "Click 1", "Click 2", "Click 10" };
     const juce::StringArray user { "Snap", "Kits/Dry/Snap", "Click 2" };
@@ -24,7 +45,7 @@ TEST(MenuOrder, ClickIdsComeFromTheFirstListThatHoldsTheExactName)
         { "Kits/Dry/Snap", 1001 }, { "snap", 0 },      { "Kick 01 (top)", 0 }, { "", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MenuContents::findClickItemId(factory, user, c.name), c.id) << c.name;
+        EXPECT_EQ(MenuContents::findClickItemId(factory, user, { c.name }), c.id) << c.name;
 }
 
 TEST(MenuOrder, LeafNameIsThePartAfterTheLastSlash)

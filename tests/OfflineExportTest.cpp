@@ -1,3 +1,4 @@
+#include "engine/files/TempExports.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/TestHelpers.h"
 
@@ -239,4 +240,50 @@ TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)
 
     TamberloProcessor processor;
     EXPECT_EQ(processor.exportWavToTemp(1.0f), juce::File());
+}
+
+// Only rendered kicks older than the cutoff go; the file of a drag under way, younger files and
+// anything else in the folder stay.
+TEST(TempExports, RemovesRenderedKicksOlderThanTheCutoffOnly)
+{
+    const auto folder = scratchFolder("temp-exports");
+    const auto now = juce::Time::getCurrentTime();
+    const auto cutoff = now - juce::RelativeTime::days(1);
+
+    struct Case
+    {
+        const char* name;
+        juce::RelativeTime age;
+        bool folderOfThatName;
+        bool dragged;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Vellmor_C1_100.wav", juce::RelativeTime::days(2), false, false, true},
+        {"Vellmor_C1_101.wav", juce::RelativeTime::hours(25), false, false, true},
+        {"Vellmor_C1_102.wav", juce::RelativeTime::hours(23), false, false, false},
+        {"Vellmor_C1_103.wav", juce::RelativeTime::seconds(1), false, false, false},
+        {"Vellmor_C1_104.wav", juce::RelativeTime::days(30), false, true, false},
+        {"Kick.wav", juce::RelativeTime::days(30), false, false, false},
+        {"Vellmor_notes.txt", juce::RelativeTime::days(30), false, false, false},
+        {"Vellmor_C1_105.wav", juce::RelativeTime::days(30), true, false, false},
+    };
+    juce::StringArray dragged;
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile(c.name);
+        ASSERT_TRUE(c.folderOfThatName ? file.createDirectory().wasOk() : file.replaceWithText("RIFF"));
+        ASSERT_TRUE(file.setLastModificationTime(now - c.age));
+        if (c.dragged)
+            dragged.add(file.getFullPathName());
+    }
+
+    EXPECT_EQ(removeTempExportsOlderThan(folder, cutoff, dragged), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(folder.getChildFile(c.name).exists(), !c.removed) << c.name;
+
+    // A folder that is not there is nothing to clear.
+    EXPECT_EQ(removeTempExportsOlderThan(folder.getChildFile("missing"), now, {}), 0);
+    EXPECT_EQ(getTempExportFolder(),
+              juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Vellmor"));
 }

@@ -1,5 +1,9 @@
 // The built VST3 bundle, loaded the way a host loads it: through the framework's own VST3 hosting.
 
+#include "editor/window/TamberloEditor.h"
+#include "engine/files/StateXml.h"
+#include "engine/processor/TamberloProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,6 +12,8 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -67,6 +73,28 @@ juce::StringArray programNames(const juce::AudioPluginInstance& plugin)
     ProgramNameReader reader;
     plugin.getExtensions(reader);
     return reader.names;
+}
+
+// The built plug-in, as a host instantiates it.
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, builtBundle().getFullPathName());
+    if (types.size() != 1)
+        return nullptr;
+    juce::String error;
+    return format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+}
+
+// A host's saved project for the plug-in: the component state is the instrument's own state block.
+juce::MemoryBlock hostStateHolding(const juce::MemoryBlock& instrumentState)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(instrumentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(state, block);
+    return block;
 }
 
 const char* const parameterNames[] = {
@@ -145,4 +173,66 @@ TEST(PluginHosting, BuiltBundleLoadsAndPlaysTheKick)
     EXPECT_EQ(firstSound, 2 * 512 + 100 + 66); // the kick, behind the de-click delay
     EXPECT_GT(peak, 0.3f);
     EXPECT_LT(peak, 2.0f);
+}
+
+// The plug-in window is the base size times the host's display scale times the user's scale, from
+// the project or, without one there, from the settings file; a new display scale keeps the user's.
+TEST(PluginHosting, ViewOpensAtTheUsersScaleTimesTheHosts)
+{
+    ASSERT_TRUE(builtBundle().isDirectory()) << builtBundle().getFullPathName();
+    const auto settings = TamberloEditor::getSettingsFile();
+    ASSERT_NE(settings.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
+
+    struct Case
+    {
+        const char* name;
+        std::optional<double> projectScale;
+        std::optional<double> settingsScale;
+        float hostScale;
+        juce::Rectangle<int> size;     // at the host's scale
+        juce::Rectangle<int> userSize; // back at display scale 1
+    };
+    const Case cases[] = {
+        {"project 0.9", 0.9, std::nullopt, 1.0f, {882, 652}, {882, 652}},
+        {"settings 1.25, nothing in the project", std::nullopt, 1.25, 1.0f, {1225, 905}, {1225, 905}},
+        {"project 3 is limited", 3.0, 0.75, 1.0f, {1470, 1086}, {1470, 1086}},
+        {"nothing anywhere", std::nullopt, std::nullopt, 1.0f, {980, 724}, {980, 724}},
+        {"display scale 2 and 1.25", 1.25, std::nullopt, 2.0f, {2450, 1810}, {1225, 905}},
+        {"display scale 1.5 and the settings' 0.5", std::nullopt, 0.5, 1.5f, {735, 543}, {490, 362}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings.getParentDirectory().deleteRecursively();
+        if (c.settingsScale)
+        {
+            juce::PropertiesFile file(settings, {});
+            file.setValue("guiScale", *c.settingsScale);
+            ASSERT_TRUE(file.save());
+        }
+
+        auto plugin = loadBuiltPlugin();
+        ASSERT_NE(plugin, nullptr);
+        if (c.projectScale)
+        {
+            TamberloProcessor saved;
+            saved.setStateProperty(StateIDs::guiScale, *c.projectScale);
+            juce::MemoryBlock instrumentState;
+            saved.getStateInformation(instrumentState);
+            const auto project = hostStateHolding(instrumentState);
+            plugin->setStateInformation(project.getData(), (int) project.getSize());
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> view(plugin->createEditorIfNeeded());
+        ASSERT_NE(view, nullptr);
+        if (c.hostScale != 1.0f)
+            view->setScaleFactor(c.hostScale);
+        EXPECT_EQ(view->getLocalBounds().toString().toStdString(), c.size.toString().toStdString());
+
+        // The window moves to a display at 100 %: the user's scale stays.
+        view->setScaleFactor(1.0f);
+        EXPECT_EQ(view->getLocalBounds().toString().toStdString(), c.userSize.toString().toStdString());
+        view.reset();
+    }
+    settings.getParentDirectory().deleteRecursively();
 }

@@ -313,3 +313,65 @@ TEST(PresetNames, SafeNamesStayInsideTheirFolder)
         EXPECT_FALSE(isSafePresetName(name)) << name;
     EXPECT_EQ(presetFileIn(juce::File(), "Deep"), juce::File());
 }
+
+TEST(PresetNames, ProblemsAreSaidInWordsAndUsableNamesHaveNone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Deep", "" },
+        { "  Bass\\Deep ", "" },
+        { "", "Type a name for the preset." },
+        { "   ", "Type a name for the preset." },
+        { "Bass/", "Add a name after the last \"/\"." },
+        { "../Out", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
+        { "/abs", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
+        { "~/x", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
+        { "C:x", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
+    };
+    for (const auto& [name, problem] : cases)
+        EXPECT_EQ(presetNameProblem(name), problem) << name;
+    EXPECT_EQ(cleanPresetName("  Bass\\Deep "), "Bass/Deep");
+}
+
+TEST_F(PresetFolders, EveryListedNameResolvesToAFileThatExistsWhateverTheExtensionsLetterCase)
+{
+    const auto user = root.getChildFile("user");
+    const auto factory = root.getChildFile("factory");
+    for (const auto* path : { "Upper.TBPRESET", "Mixed.TbPreset", "Kits/Low.tbpreset", "Both.TBPRESET",
+                              "Both.tbpreset", "Upper.tbpreset.bak" })
+        writeText(user.getChildFile(path), "<TamberloState/>");
+    writeText(factory.getChildFile("Kits/Factory.TBPRESET"), "<TamberloState/>");
+
+    const auto names = listPresetsIn(user, factory);
+    EXPECT_EQ(names, juce::StringArray("Both", "Both", "Kits/Factory", "Kits/Low", "Mixed", "Upper"));
+    for (const auto& name : names)
+        EXPECT_TRUE(resolvePresetFileIn(name, user, factory).existsAsFile()) << name;
+
+    // The exact spelling first; then the one listed.
+    EXPECT_EQ(resolvePresetFileIn("Both", user, factory), user.getChildFile("Both.tbpreset"));
+    EXPECT_EQ(resolvePresetFileIn("Upper", user, factory), user.getChildFile("Upper.TBPRESET"));
+    EXPECT_EQ(resolvePresetFileIn("Kits/Factory", user, factory), factory.getChildFile("Kits/Factory.TBPRESET"));
+    // Only the extension's letter case is free: the name itself counts exactly.
+    EXPECT_EQ(existingPresetFileIn(user, "upper").existsAsFile(), !juce::File::areFileNamesCaseSensitive());
+    EXPECT_EQ(existingPresetFileIn(user, "Nowhere"), juce::File());
+    EXPECT_EQ(existingPresetFileIn(user, "../user/Upper"), juce::File());
+}
+
+TEST_F(Presets, APresetListedWithItsExtensionInCapitalsLoadsAndIsReplacedInPlace)
+{
+    TamberloProcessor processor;
+    processor.setParameterValue(ParamIDs::length, 210.0f);
+    ASSERT_TRUE(processor.savePreset("Upper"));
+    ASSERT_TRUE(userFolder().getChildFile("Upper.tbpreset").moveFileTo(userFolder().getChildFile("Upper.TBPRESET")));
+
+    processor.setParameterValue(ParamIDs::length, 640.0f);
+    ASSERT_TRUE(processor.loadPreset("Upper"));
+    EXPECT_NEAR(processor.readParameters().length, 210.0f, 0.01f);
+
+    processor.setParameterValue(ParamIDs::length, 333.0f);
+    ASSERT_TRUE(processor.savePreset("Upper"));
+    EXPECT_EQ(processor.listPresets(), juce::StringArray("Upper"));
+    EXPECT_FALSE(userFolder().getChildFile("Upper.tbpreset").exists());
+    processor.setParameterValue(ParamIDs::length, 640.0f);
+    ASSERT_TRUE(processor.loadPreset("Upper"));
+    EXPECT_NEAR(processor.readParameters().length, 333.0f, 0.01f);
+}

@@ -12,14 +12,15 @@ void pumpMessages(int milliseconds = 20)
 }
 } // namespace
 
-TEST(SavePanel, HoldsCaptionNameFieldAndSaveButtonInItsColours)
+TEST(SavePanel, HoldsCaptionNameFieldSaveButtonAndMessageLineInTheirColours)
 {
     SavePanel panel;
 
-    ASSERT_EQ(panel.getNumChildComponents(), 3);
+    ASSERT_EQ(panel.getNumChildComponents(), 4);
     EXPECT_EQ(panel.getChildComponent(0), &panel.caption);
     EXPECT_EQ(panel.getChildComponent(1), &panel.nameEditor);
     EXPECT_EQ(panel.getChildComponent(2), &panel.panelSaveButton);
+    EXPECT_EQ(panel.getChildComponent(3), &panel.message);
     for (auto* child : panel.getChildren())
         EXPECT_TRUE(child->isVisible());
 
@@ -37,6 +38,9 @@ TEST(SavePanel, HoldsCaptionNameFieldAndSaveButtonInItsColours)
     EXPECT_EQ(panel.panelSaveButton.getButtonText(), "SAVE");
     EXPECT_EQ(panel.panelSaveButton.findColour(juce::TextButton::buttonColourId).getARGB(), 0xff4cc4a6u);
     EXPECT_EQ(panel.panelSaveButton.findColour(juce::TextButton::textColourOffId).getARGB(), 0xff10231cu);
+
+    EXPECT_EQ(panel.message.getText(), "");
+    EXPECT_EQ(panel.message.findColour(juce::Label::textColourId).getARGB(), 0xffe8eaedu);
 }
 
 TEST(SavePanel, LaysOutCaptionOverTheEntryRowAtAnySize)
@@ -44,13 +48,17 @@ TEST(SavePanel, LaysOutCaptionOverTheEntryRowAtAnySize)
     struct Case
     {
         int width, height;
-        juce::Rectangle<int> caption, nameEditor, button;
+        juce::Rectangle<int> caption, nameEditor, button, message;
     };
     const Case cases[] = {
-        { 280, 96, { 14, 12, 252, 16 }, { 14, 28, 174, 28 }, { 196, 28, 70, 28 } }, // its own size
-        { 400, 50, { 14, 12, 372, 16 }, { 14, 28, 294, 10 }, { 316, 28, 70, 10 } }, // a low row
-        { 100, 96, { 14, 12, 72, 16 }, { 14, 28, 0, 28 }, { 16, 28, 70, 28 } },     // no room for the field
-        { 20, 30, { 14, 12, 0, 6 }, { 14, 18, 0, 0 }, { 14, 18, 0, 0 } }, // smaller than the margins
+        // its own size
+        { 280, 96, { 14, 12, 252, 16 }, { 14, 28, 174, 28 }, { 196, 28, 70, 28 }, { 14, 60, 252, 24 } },
+        // a low row
+        { 400, 50, { 14, 12, 372, 16 }, { 14, 28, 294, 10 }, { 316, 28, 70, 10 }, { 14, 38, 372, 0 } },
+        // no room for the field
+        { 100, 96, { 14, 12, 72, 16 }, { 14, 28, 0, 28 }, { 16, 28, 70, 28 }, { 14, 60, 72, 24 } },
+        // smaller than the margins
+        { 20, 30, { 14, 12, 0, 6 }, { 14, 18, 0, 0 }, { 14, 18, 0, 0 }, { 14, 18, 0, 0 } },
     };
 
     SavePanel panel;
@@ -61,6 +69,7 @@ TEST(SavePanel, LaysOutCaptionOverTheEntryRowAtAnySize)
         EXPECT_EQ(panel.caption.getBounds(), c.caption) << c.width << " x " << c.height;
         EXPECT_EQ(panel.nameEditor.getBounds(), c.nameEditor) << c.width << " x " << c.height;
         EXPECT_EQ(panel.panelSaveButton.getBounds(), c.button) << c.width << " x " << c.height;
+        EXPECT_EQ(panel.message.getBounds(), c.message) << c.width << " x " << c.height;
     }
 }
 
@@ -93,6 +102,42 @@ TEST(SavePanel, SaveButtonAndReturnKeyRunTheSameActionOnTheTypedName)
     EXPECT_EQ(saved, juce::StringArray("Kicks/Deep", "Kicks/Round"));
 }
 
+TEST(SavePanel, AnswersShowInThePanelUntilTheNameIsEdited)
+{
+    SavePanel panel;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* button;
+        const char* message;
+        bool asking;
+    };
+    const Step steps[] = {
+        { "a taken name", [&] { panel.showAnswer({ SaveAnswer::Kind::askToReplace, "\"A\" exists already." }); },
+          "REPLACE", "\"A\" exists already.", true },
+        { "an edit", [&] { panel.nameEditor.setText("B", true); }, "SAVE", "", false },
+        { "a refusal", [&] { panel.showAnswer({ SaveAnswer::Kind::refused, "Could not write." }); }, "SAVE",
+          "Could not write.", false },
+        { "another edit", [&] { panel.nameEditor.insertTextAtCaret("C"); }, "SAVE", "", false },
+        { "a text set without a change message is no edit",
+          [&]
+          {
+              panel.showAnswer({ SaveAnswer::Kind::askToReplace, "Taken." });
+              panel.nameEditor.setText("BC", false);
+          },
+          "REPLACE", "Taken.", true },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        pumpMessages();
+        EXPECT_EQ(panel.panelSaveButton.getButtonText(), step.button) << step.what;
+        EXPECT_EQ(panel.message.getText(), step.message) << step.what;
+        EXPECT_EQ(panel.isAskingToReplace(), step.asking) << step.what;
+    }
+}
+
 // The component the panel is opened from, standing for the SAVE button of a window.
 struct Anchor : juce::Component
 {
@@ -108,7 +153,12 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     Anchor anchor;
     juce::StringArray saved;
     auto& box =
-        launchSavePanel("Bass/Deep", anchor, lookAndFeel, [&](const juce::String& name) { saved.add(name); });
+        launchSavePanel("Bass/Deep", anchor, nullptr, lookAndFeel,
+                        [&](const juce::String& name, bool) -> SaveAnswer
+                        {
+                            saved.add(name);
+                            return {};
+                        });
     juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
     auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
     ASSERT_NE(panel, nullptr);
@@ -117,6 +167,8 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     EXPECT_EQ(&box.getLookAndFeel(), &lookAndFeel);
     EXPECT_EQ(&panel->nameEditor.getLookAndFeel(), &lookAndFeel);
     EXPECT_EQ(panel->nameEditor.getText(), "Bass/Deep");
+    // Typing replaces the proposed name rather than adding to it.
+    EXPECT_EQ(panel->nameEditor.getHighlightedText(), "Bass/Deep");
     // The field takes the focus once the box's window has the display's focus, which another
     // program on a shared display may be holding.
     pumpMessages(50);
@@ -141,7 +193,12 @@ TEST(SavePanelBox, ClosesWithoutSavingWhenTheComponentItWasOpenedFromIsDeleted)
     KickLookAndFeel lookAndFeel;
     auto anchor = std::make_unique<Anchor>();
     int saves = 0;
-    auto& box = launchSavePanel("Kick", *anchor, lookAndFeel, [&](const juce::String&) { ++saves; });
+    auto& box = launchSavePanel("Kick", *anchor, nullptr, lookAndFeel,
+                                [&](const juce::String&, bool) -> SaveAnswer
+                                {
+                                    ++saves;
+                                    return {};
+                                });
     juce::Component::SafePointer<juce::CallOutBox> safeBox(&box);
     auto* panel = dynamic_cast<SavePanel*>(box.getChildComponent(0));
     ASSERT_NE(panel, nullptr);

@@ -2,6 +2,7 @@
 // under ThreadSanitizer in CI, where any data race fails the run. Also checks that the audio
 // thread never waits for the curve lock.
 
+#include "editor/window/ListingScanner.h"
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
@@ -204,4 +205,73 @@ TEST(ThreadStress, EditorClosesWhileTheHostAutomatesParameters)
 
     EXPECT_GT(windows, 5);
     EXPECT_GT(audio.blocks(), 100);
+}
+
+// The window's preview renders on its own thread while the message thread keeps changing the kick
+// (curves, click) and the audio thread plays; every preview asked for is taken from a state
+// that no other thread changes.
+TEST(ThreadStress, PreviewsRenderWhileTheKickChangesAndPlays)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(stressRate, stressBlock);
+    AudioThread audio(processor);
+    auto editor = std::make_unique<TamberloEditor>(processor);
+
+    juce::Random random(11);
+    int previews = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+    {
+        EnvelopeSet edited = *processor.getEnvelopes();
+        edited.pitch.points[1].v = 60.0f + 400.0f * random.nextFloat();
+        processor.setEnvelopes(std::move(edited));
+        ++processor.stateVersion;
+        if (round % 7 == 0)
+            processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
+        editor->timerCallback();
+        pumpMessages();
+        previews += editor->previewBuffer.getNumSamples() > 0 ? 1 : 0;
+        editor->previewBuffer.setSize(0, 0);
+        if (round % 50 == 49)
+            editor = std::make_unique<TamberloEditor>(processor); // closed during a render
+    }
+    audio.stop();
+    EXPECT_GT(previews, 5);
+}
+
+// The folder walk of the menus' rescans runs on a thread of its own while the message thread asks
+// for walks, takes listings and closes scanners in the middle of a walk, as windows close.
+TEST(ThreadStress, FolderListingsAreAskedForTakenAndDroppedWhileAWalkRuns)
+{
+    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("stress-listings");
+    root.deleteRecursively();
+    const auto clicks = root.getChildFile("user/Clicks");
+    for (int i = 0; i < 400; ++i)
+        clicks.getChildFile("Kit " + juce::String(i % 8)).getChildFile("Hit " + juce::String(i) + ".wav").create();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        ListingScanner scanner;
+        for (int i = 0; i < 5; ++i)
+        {
+            scanner.requestScan(root.getChildFile("user"), root.getChildFile("factory"), clicks, round);
+            clicks.getChildFile("New " + juce::String(round) + "-" + juce::String(i) + ".wav").create();
+            if (auto listings = scanner.takeListings(); listings.has_value() && listings->userClicks.has_value())
+            {
+                EXPECT_GE(listings->userClicks->size(), 400);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * i));
+        }
+        // The scanner goes while its walk may still run.
+    }
+
+    // And one that is left to finish hands back everything it found.
+    ListingScanner scanner;
+    scanner.requestScan(root.getChildFile("user"), root.getChildFile("factory"), clicks, 0);
+    while (scanner.isScanning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto listings = scanner.takeListings();
+    ASSERT_TRUE(listings.has_value() && listings->userClicks.has_value());
+    EXPECT_EQ(listings->userClicks->size(), 500);
+    root.deleteRecursively();
 }

@@ -6,7 +6,14 @@
 namespace
 {
 constexpr float exportVelocity = 1.0f;
+
+// The files of the drags now under way from any window of this program (message thread).
+juce::StringArray& dragsUnderWay()
+{
+    static juce::StringArray files;
+    return files;
 }
+} // namespace
 
 const juce::String ExportButton::saveDialogTitle{"Export kick as WAV"};
 const juce::String ExportButton::saveDialogPattern{"*.wav"};
@@ -16,11 +23,18 @@ ExportButton::ExportButton(TamberloProcessor& p) : juce::TextButton("EXPORT"), p
     setTooltip("Click: save as WAV.  Drag: drop straight into your DAW.");
 }
 
-ExportButton::~ExportButton() = default;
+ExportButton::~ExportButton()
+{
+    dragOutEnded(fileBeingDragged);
+}
 
 juce::File ExportButton::getDefaultExportFile()
 {
-    return juce::File::getSpecialLocation(juce::File::userDesktopDirectory).getChildFile("Vellmor.wav");
+    // A dialog proposing a folder that does not exist would write nothing.
+    auto folder = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return folder.getChildFile("Vellmor.wav");
 }
 
 void ExportButton::mouseDrag(const juce::MouseEvent& e)
@@ -31,8 +45,33 @@ void ExportButton::mouseDrag(const juce::MouseEvent& e)
     // Set before rendering, so a failed render is not tried again during the same press.
     dragStarted = true;
     const auto file = renderKickToTemp();
-    if (file != juce::File())
-        dragFileOut(file);
+    if (file == juce::File())
+        return;
+    // Marked before the platform takes over: a drop on this window may arrive while it still runs.
+    dragOutEnded(fileBeingDragged);
+    fileBeingDragged = file;
+    dragsUnderWay().add(file.getFullPathName());
+    if (!dragFileOut(file))
+        dragOutEnded(file);
+}
+
+// The end of an earlier drag, reported late, leaves a newer one marked.
+void ExportButton::dragOutEnded(const juce::File& file)
+{
+    if (fileBeingDragged == juce::File() || file != fileBeingDragged)
+        return;
+    dragsUnderWay().removeString(fileBeingDragged.getFullPathName());
+    fileBeingDragged = juce::File();
+}
+
+bool ExportButton::isDraggingOut(const juce::StringArray& files) const
+{
+    return fileBeingDragged != juce::File() && files.contains(fileBeingDragged.getFullPathName());
+}
+
+juce::StringArray ExportButton::getFilesBeingDragged()
+{
+    return dragsUnderWay();
 }
 
 void ExportButton::mouseUp(const juce::MouseEvent& e)
@@ -59,15 +98,25 @@ void ExportButton::mouseUp(const juce::MouseEvent& e)
 
 void ExportButton::onExportFileChosen(const juce::FileChooser& chooser)
 {
-    exportToFile(chooser.getResult());
+    exportChosenFile(chooser.getResult());
 }
 
-bool ExportButton::exportToFile(const juce::File& target)
+void ExportButton::exportChosenFile(const juce::File& target)
 {
     if (target == juce::File())
-        return false;
+        return;
+    if (const auto written = exportToFile(target); written.failed() && onExportFailed)
+        onExportFailed(target, written.getErrorMessage());
+}
+
+juce::Result ExportButton::exportToFile(const juce::File& target)
+{
+    if (target == juce::File())
+        return juce::Result::fail("No file was chosen.");
     const auto rendered = renderKickToTemp();
-    return rendered != juce::File() && copyFileReplacingTarget(rendered, target);
+    if (rendered == juce::File())
+        return juce::Result::fail("The kick could not be rendered into the temporary folder.");
+    return copyFileReplacingTarget(rendered, target);
 }
 
 juce::File ExportButton::renderKickToTemp()
@@ -76,12 +125,18 @@ juce::File ExportButton::renderKickToTemp()
     return file.getFullPathName().isNotEmpty() && file.existsAsFile() ? file : juce::File();
 }
 
-void ExportButton::dragFileOut(const juce::File& file)
+bool ExportButton::dragFileOut(const juce::File& file)
 {
     // The drop target gets a copy; the temporary file stays where it is.
-    if (juce::DragAndDropContainer::findParentDragContainerFor(this) != nullptr)
-        juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, this,
-                                                                   [] {});
+    if (juce::DragAndDropContainer::findParentDragContainerFor(this) == nullptr)
+        return false;
+    juce::Component::SafePointer<ExportButton> button(this);
+    return juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, this,
+                                                                      [button, file]
+                                                                      {
+                                                                          if (button != nullptr)
+                                                                              button->dragOutEnded(file);
+                                                                      });
 }
 
 void ExportButton::launchSaveChooser(juce::FileChooser& chooser)

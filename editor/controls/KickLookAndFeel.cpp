@@ -1,6 +1,7 @@
 #include "editor/controls/KickLookAndFeel.h"
 
 #include "EmbeddedFonts.h"
+#include "editor/controls/FallbackTypeface.h"
 
 #include <vector>
 
@@ -12,6 +13,12 @@ constexpr juce::uint32 knobBodyBottom = 0xff26292d;
 constexpr juce::uint32 knobRim = 0xff141619;
 constexpr juce::uint32 knobTickDot = 0x8c9aa0a6;
 
+// A knob whose dot ring is smaller than this (an area under 40 px, such as SHAPE's 30 x 30) leaves
+// too little body for a pointer: it is drawn with a value arc round a small body instead.
+constexpr float smallKnobRadius = 16.0f;
+constexpr float smallKnobArcThickness = 2.4f;
+constexpr float smallKnobBodyInset = 4.5f;
+
 // The height of the font a juce::Label starts with.
 constexpr float frameworkDefaultLabelHeight = 15.0f;
 
@@ -20,9 +27,9 @@ class EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
 public:
     EmbeddedTypefaces()
-        : light(make(EmbeddedFonts::OpenSansLight_ttf, EmbeddedFonts::OpenSansLight_ttfSize)),
-          regular(make(EmbeddedFonts::OpenSansRegular_ttf, EmbeddedFonts::OpenSansRegular_ttfSize)),
-          bold(make(EmbeddedFonts::OpenSansBold_ttf, EmbeddedFonts::OpenSansBold_ttfSize))
+        : light(make(EmbeddedFonts::OpenSansLight_ttf, EmbeddedFonts::OpenSansLight_ttfSize, juce::Font::plain)),
+          regular(make(EmbeddedFonts::OpenSansRegular_ttf, EmbeddedFonts::OpenSansRegular_ttfSize, juce::Font::plain)),
+          bold(make(EmbeddedFonts::OpenSansBold_ttf, EmbeddedFonts::OpenSansBold_ttfSize, juce::Font::bold))
     {
     }
     ~EmbeddedTypefaces() override { clearSingletonInstance(); }
@@ -40,9 +47,15 @@ public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(EmbeddedTypefaces)
 
 private:
-    static juce::Typeface::Ptr make(const char* data, int size)
+    // Characters the face lacks (a preset or click named in another script) come from the
+    // framework's default face of the same weight rather than as empty boxes.
+    static juce::Typeface::Ptr make(const char* data, int size, int fallbackStyle)
     {
-        return juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+        auto face = juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+        if (face == nullptr)
+            return nullptr;
+        return new FallbackTypeface(face,
+                                    [fallbackStyle] { return FallbackTypeface::frameworkDefaultFace(fallbackStyle); });
     }
 
     juce::Typeface::Ptr light, regular, bold;
@@ -67,6 +80,17 @@ juce::Rectangle<float> shrunk(juce::Rectangle<float> r, float by)
 juce::Point<float> onCircle(float cx, float cy, float q, float a)
 {
     return { cx + q * std::sin(a), cy - q * std::cos(a) };
+}
+
+// A knob's round body, lit from above, with its dark rim.
+void drawKnobBody(juce::Graphics& g, float cx, float cy, float radius, float rimThickness)
+{
+    const juce::Rectangle<float> body(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(knobBodyTop), cx, cy - radius,
+                                           juce::Colour(knobBodyBottom), cx, cy + radius, false));
+    g.fillEllipse(body);
+    g.setColour(juce::Colour(knobRim));
+    g.drawEllipse(body, rimThickness);
 }
 } // namespace
 
@@ -244,6 +268,12 @@ void KickLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     const float cx = (float) x + 4.0f + wr * 0.5f;
     const float cy = (float) y + 4.0f + hr * 0.5f;
 
+    if (r > 0.0f && r < smallKnobRadius)
+    {
+        drawSmallKnob(g, cx, cy, r, position, startAngle, endAngle, slider.isEnabled());
+        return;
+    }
+
     g.setColour(juce::Colour(knobTickDot));
     for (int i = 0; i <= 10; ++i)
     {
@@ -253,18 +283,44 @@ void KickLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
 
     // Small areas give a negative body radius; the drawing goes on with it all the same.
     const float bodyRadius = r - 8.0f;
-    const juce::Rectangle<float> body(cx - bodyRadius, cy - bodyRadius, 2.0f * bodyRadius, 2.0f * bodyRadius);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(knobBodyTop), cx, cy - bodyRadius,
-                                           juce::Colour(knobBodyBottom), cx, cy + bodyRadius, false));
-    g.fillEllipse(body);
-    g.setColour(juce::Colour(knobRim));
-    g.drawEllipse(body, 1.6f);
+    drawKnobBody(g, cx, cy, bodyRadius, 1.6f);
 
     const float angle = startAngle + position * (endAngle - startAngle);
     g.setColour(juce::Colour(slider.isEnabled() ? Palette::textColour : Palette::mutedTextColour));
     g.drawLine(juce::Line<float>(onCircle(cx, cy, 0.35f * bodyRadius, angle),
                                  onCircle(cx, cy, bodyRadius - 4.0f, angle)),
                2.2f);
+}
+
+void KickLookAndFeel::drawSmallKnob(juce::Graphics& g, float cx, float cy, float r, float position,
+                                    float startAngle, float endAngle, bool enabled)
+{
+    const float angle = startAngle + position * (endAngle - startAngle);
+    const float arcRadius = r - 0.5f * smallKnobArcThickness;
+    const juce::PathStrokeType arcStroke(smallKnobArcThickness, juce::PathStrokeType::curved,
+                                         juce::PathStrokeType::butt);
+
+    // The range as a dark track, the value as an accent arc from the start: readable where a
+    // pointer on a body this small is not.
+    juce::Path track;
+    track.addCentredArc(cx, cy, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
+    g.setColour(juce::Colour(Palette::wellColour));
+    g.strokePath(track, arcStroke);
+
+    if (angle > startAngle)
+    {
+        juce::Path value;
+        value.addCentredArc(cx, cy, arcRadius, arcRadius, 0.0f, startAngle, angle, true);
+        g.setColour(juce::Colour(enabled ? Palette::accentColour : Palette::mutedTextColour));
+        g.strokePath(value, arcStroke);
+    }
+
+    const float bodyRadius = std::max(r - smallKnobBodyInset, 1.0f);
+    drawKnobBody(g, cx, cy, bodyRadius, 1.2f);
+
+    // From the centre to the rim, so it stays a visible line however small the body.
+    g.setColour(juce::Colour(enabled ? Palette::textColour : Palette::mutedTextColour));
+    g.drawLine(juce::Line<float>(juce::Point<float>(cx, cy), onCircle(cx, cy, bodyRadius, angle)), 2.0f);
 }
 
 //==== Call-out box ====================================================================================

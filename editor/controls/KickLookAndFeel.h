@@ -67,5 +67,9 @@ public:
     float getCallOutBoxCornerSize(const juce::CallOutBox& box) override;
 
 private:
+    // A knob too small for the body and pointer of the large ones.
+    static void drawSmallKnob(juce::Graphics& g, float cx, float cy, float r, float position,
+                              float startAngle, float endAngle, bool enabled);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KickLookAndFeel)
 };

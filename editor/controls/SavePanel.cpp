@@ -6,6 +6,9 @@ namespace
 {
 constexpr int panelWidth = 280;
 constexpr int panelHeight = 96;
+constexpr int messageGap = 4;
+constexpr const char* saveCaption = "SAVE";
+constexpr const char* replaceCaption = "REPLACE";
 } // namespace
 
 SavePanel::SavePanel()
@@ -20,13 +23,20 @@ SavePanel::SavePanel()
     nameEditor.setColour(juce::TextEditor::outlineColourId, juce::Colour(Palette::outlineColour));
     nameEditor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(Palette::accentColour));
 
-    panelSaveButton.setButtonText("SAVE");
+    panelSaveButton.setButtonText(saveCaption);
     panelSaveButton.setColour(juce::TextButton::buttonColourId, juce::Colour(Palette::accentColour));
     panelSaveButton.setColour(juce::TextButton::textColourOffId, juce::Colour(Palette::accentTextColour));
+
+    message.setFont(makeUiFont(11.0f, juce::Font::plain));
+    message.setColour(juce::Label::textColourId, juce::Colour(Palette::textColour));
+    message.setJustificationType(juce::Justification::topLeft);
+    message.setMinimumHorizontalScale(0.8f);
+    nameEditor.onTextChange = [this] { nameEdited(); };
 
     addAndMakeVisible(caption);
     addAndMakeVisible(nameEditor);
     addAndMakeVisible(panelSaveButton);
+    addAndMakeVisible(message);
     setSize(panelWidth, panelHeight);
 }
 
@@ -44,6 +54,8 @@ void SavePanel::resized()
     panelSaveButton.setBounds(row.removeFromRight(70));
     row.removeFromRight(8);
     nameEditor.setBounds(row);
+    area.removeFromTop(messageGap);
+    message.setBounds(area);
 }
 
 void SavePanel::paint(juce::Graphics& g)
@@ -55,6 +67,20 @@ void SavePanel::setSaveAction(std::function<void()> action)
 {
     panelSaveButton.onClick = action;
     nameEditor.onReturnKey = std::move(action);
+}
+
+void SavePanel::showAnswer(const SaveAnswer& answer)
+{
+    askingToReplace = answer.kind == SaveAnswer::Kind::askToReplace;
+    panelSaveButton.setButtonText(askingToReplace ? replaceCaption : saveCaption);
+    message.setText(answer.message, juce::dontSendNotification);
+}
+
+void SavePanel::nameEdited()
+{
+    askingToReplace = false;
+    panelSaveButton.setButtonText(saveCaption);
+    message.setText({}, juce::dontSendNotification);
 }
 
 void SavePanel::closeWith(juce::Component& newAnchor)
@@ -80,15 +106,17 @@ void SavePanel::componentBeingDeleted(juce::Component& component)
 }
 
 juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Component& anchor,
-                                  juce::LookAndFeel& lookAndFeel,
-                                  std::function<void(const juce::String&)> save)
+                                  juce::Component* parent, juce::LookAndFeel& lookAndFeel,
+                                  std::function<SaveAnswer(const juce::String& name, bool replace)> save)
 {
     auto panel = std::make_unique<SavePanel>();
     auto& panelRef = *panel;
     panelRef.nameEditor.setText(initialName, false);
     panelRef.closeWith(anchor);
 
-    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), anchor.getScreenBounds(), nullptr);
+    const auto area = parent != nullptr ? parent->getLocalArea(&anchor, anchor.getLocalBounds())
+                                        : anchor.getScreenBounds();
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), area, parent);
     if (&box.getLookAndFeel() != &lookAndFeel)
         box.setLookAndFeel(&lookAndFeel);
 
@@ -99,11 +127,25 @@ juce::CallOutBox& launchSavePanel(const juce::String& initialName, juce::Compone
         [&panelRef, safeBox, save = std::move(save)]
         {
             if (!panelRef.isOrphaned())
-                save(panelRef.nameEditor.getText());
+            {
+                const auto answer = save(panelRef.nameEditor.getText(), panelRef.isAskingToReplace());
+                if (answer.kind != SaveAnswer::Kind::saved)
+                {
+                    panelRef.showAnswer(answer);
+                    return;
+                }
+            }
             if (safeBox != nullptr)
                 safeBox->dismiss();
         });
+    panelRef.nameEditor.onEscapeKey = [safeBox]
+    {
+        if (safeBox != nullptr)
+            safeBox->dismiss();
+    };
 
+    // The proposed name is selected, so typing a new one replaces it instead of adding to it.
     panelRef.nameEditor.grabKeyboardFocus();
+    panelRef.nameEditor.selectAll();
     return box;
 }

@@ -53,6 +53,19 @@ bool isDeletablePoint(int index, int numPoints, bool pitchCurve)
     return index >= 1 && index < numPoints && (pitchCurve || index < numPoints - 1);
 }
 
+bool liesWithinKick(const EnvelopePoint& point)
+{
+    return point.t <= curve_view::lastShownTime;
+}
+
+int countDeletable(const std::vector<EnvelopePoint>& points, const PointSelection& selection, bool pitchCurve)
+{
+    const int n = (int) points.size();
+    return (int) std::count_if(
+        selection.begin(), selection.end(),
+        [&](int i) { return isDeletablePoint(i, n, pitchCurve) && liesWithinKick(points[(size_t) i]); });
+}
+
 bool samePoints(const std::vector<EnvelopePoint>& a, const std::vector<EnvelopePoint>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -117,7 +130,8 @@ std::vector<EnvelopePoint> withoutSelectedPoints(const std::vector<EnvelopePoint
     std::vector<EnvelopePoint> kept;
     const int n = (int) points.size();
     for (int i = 0; i < n; ++i)
-        if (!isDeletablePoint(i, n, pitchCurve) || !isSelected(selection, i))
+        if (!isDeletablePoint(i, n, pitchCurve) || !isSelected(selection, i) ||
+            !liesWithinKick(points[(size_t) i]))
             kept.push_back(points[(size_t) i]);
     return kept;
 }
@@ -129,7 +143,7 @@ PointSelection rubberBandSelection(const std::vector<EnvelopePoint>& points, juc
     for (int i = 0; i < (int) points.size(); ++i)
     {
         const auto& p = points[(size_t) i];
-        if (band.contains(view.timeToX(p.t), view.valueToY(p.v, axis)))
+        if (view.showsPointAt(p.t) && band.contains(view.timeToX(p.t), view.valueToY(p.v, axis)))
             selection.insert(i);
         else if (!extend)
             selection.erase(i);
@@ -137,22 +151,23 @@ PointSelection rubberBandSelection(const std::vector<EnvelopePoint>& points, juc
     return selection;
 }
 
-PointSelection innerPointSelection(int numPoints)
+PointSelection innerPointSelection(const std::vector<EnvelopePoint>& points)
 {
     PointSelection selection;
-    for (int i = 1; i < numPoints - 1; ++i)
-        selection.insert(i);
+    for (int i = 1; i < (int) points.size() - 1; ++i)
+        if (liesWithinKick(points[(size_t) i]))
+            selection.insert(i);
     return selection;
 }
 
-std::vector<PointMenuItem> pointMenuItems(bool pitchCurve, int hitIndex, bool hitLocked, int selectionSize)
+std::vector<PointMenuItem> pointMenuItems(bool pitchCurve, int hitIndex, bool hitLocked, int deletableCount)
 {
     std::vector<PointMenuItem> items;
     if (pitchCurve)
         items.push_back({phaseLockChoice, "Phase lock", hitIndex >= 1, hitIndex >= 0 && hitLocked});
 
     const juce::String deleteText =
-        selectionSize <= 1 ? juce::String("Delete") : "Delete " + juce::String(selectionSize) + " points";
-    items.push_back({deleteChoice, deleteText, selectionSize > 0, false});
+        deletableCount <= 1 ? juce::String("Delete") : "Delete " + juce::String(deletableCount) + " points";
+    items.push_back({deleteChoice, deleteText, deletableCount > 0, false});
     return items;
 }

@@ -22,6 +22,11 @@ inline constexpr float lastInsertTime = 0.999f;
 
 // The first point is never deleted; the last one only on the pitch curve, where it sets the end pitch.
 bool isDeletablePoint(int index, int numPoints, bool pitchCurve);
+// A point beyond the end of the kick is not shown, so nothing selects, moves or deletes it.
+bool liesWithinKick(const EnvelopePoint& point);
+// The selected points that a deletion removes.
+int countDeletable(const std::vector<EnvelopePoint>& points, const PointSelection& selection,
+                   bool pitchCurve);
 
 bool samePoints(const std::vector<EnvelopePoint>& a, const std::vector<EnvelopePoint>& b);
 
@@ -47,18 +52,19 @@ float snapToSemitone(float hz, float transpose);
 float draggedCurvature(const Envelope& curve, int segment, float mouseY, float startCurvature,
                        float fineFactor, const CurveView& view, const ValueAxis& axis);
 
-// The points without the selected ones, keeping those that are never deleted.
+// The points without the selected ones, keeping those that are never deleted and those beyond the
+// end of the kick.
 std::vector<EnvelopePoint> withoutSelectedPoints(const std::vector<EnvelopePoint>& points,
                                                  const PointSelection& selection, bool pitchCurve);
 
-// Points inside the band (left and top edges included) join the selection; the others leave it
-// unless the selection is being extended.
+// Points shown inside the band (left and top edges included) join the selection; the others leave
+// it unless the selection is being extended.
 PointSelection rubberBandSelection(const std::vector<EnvelopePoint>& points, juce::Rectangle<float> band,
                                    PointSelection selection, bool extend, const CurveView& view,
                                    const ValueAxis& axis);
 
-// Every point but the first and the last.
-PointSelection innerPointSelection(int numPoints);
+// Every point but the first and the last, of those within the kick.
+PointSelection innerPointSelection(const std::vector<EnvelopePoint>& points);
 
 enum PointMenuChoice
 {
@@ -75,5 +81,5 @@ struct PointMenuItem
 };
 
 // The point menu for a right-click on point `hitIndex` (-1 for none): "Phase lock" on the pitch
-// curve only, and "Delete" naming the number of selected points.
-std::vector<PointMenuItem> pointMenuItems(bool pitchCurve, int hitIndex, bool hitLocked, int selectionSize);
+// curve only, and "Delete" naming the number of points it removes, disabled when it removes none.
+std::vector<PointMenuItem> pointMenuItems(bool pitchCurve, int hitIndex, bool hitLocked, int deletableCount);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 using namespace curve_view;
 
@@ -102,7 +103,12 @@ bool CurveView::isInZoomBarGrabArea(juce::Point<float> position) const
 
 bool CurveView::showsPointAt(float t) const
 {
-    return t <= lastShownTime && t >= viewStart - viewTolerance && t <= viewEnd + viewTolerance;
+    return t <= lastShownTime && showsX(timeToX(t));
+}
+
+bool CurveView::showsX(float x) const
+{
+    return x >= plotLeft - edgeTolerancePx && x <= plotRight() + edgeTolerancePx;
 }
 
 void CurveView::zoomAround(float anchorTime, float factor)
@@ -209,6 +215,12 @@ int hitTestPoint(const Envelope& curve, juce::Point<float> position, const Curve
     return -1;
 }
 
+bool showsCurveHandle(const Envelope& curve, size_t segment, const CurveView& view, const ValueAxis& axis)
+{
+    return segment + 1 < curve.points.size() && curve.points[segment + 1].t <= lastShownTime &&
+           view.showsX(curveHandlePosition(curve, segment, view, axis).x);
+}
+
 int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                        const ValueAxis& axis)
 {
@@ -217,7 +229,7 @@ int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const
 
     for (size_t i = 0; i + 1 < curve.points.size(); ++i)
     {
-        if (!(curve.points[i + 1].t <= lastShownTime))
+        if (!showsCurveHandle(curve, i, view, axis))
             continue;
         if (curveHandlePosition(curve, i, view, axis).getDistanceFrom(position) < handleHitRadius)
             return (int) i;
@@ -225,38 +237,203 @@ int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const
     return -1;
 }
 
-juce::Path buildWaveformPath(const CurveView& view, const float* samples, int numSamples, float lengthSeconds,
-                             double sampleRate)
+juce::Rectangle<float> WaveformPaths::getBounds() const
 {
-    juce::Path path;
+    if (line.isEmpty())
+        return band.getBounds();
+    if (band.isEmpty())
+        return line.getBounds();
+    return line.getBounds().getUnion(band.getBounds());
+}
+
+namespace
+{
+float waveformLevel(float sample)
+{
+    return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
+// Builds a sub-path through points of rising x, leaving out each point that the straight line from
+// the last point kept to a later one passes within the tolerance, as it does every point between.
+class LineSimplifier
+{
+public:
+    explicit LineSimplifier(juce::Path& target) : path(target) {}
+
+    void add(juce::Point<float> point)
+    {
+        if (!started)
+        {
+            path.startNewSubPath(point);
+            anchor = last = point;
+            started = true;
+            return;
+        }
+        const float dx = point.x - anchor.x;
+        if (pending && dx > 0.0f)
+        {
+            const float slope = (point.y - anchor.y) / dx;
+            if (slope >= lowest && slope <= highest)
+            {
+                narrowTo(point, dx);
+                last = point;
+                return;
+            }
+        }
+        if (pending)
+        {
+            path.lineTo(last); // the line from the anchor cannot reach this point: keep the last
+            anchor = last;
+        }
+        pending = true;
+        lowest = -std::numeric_limits<float>::infinity();
+        highest = std::numeric_limits<float>::infinity();
+        if (point.x - anchor.x > 0.0f)
+            narrowTo(point, point.x - anchor.x);
+        else
+            lowest = highest = std::numeric_limits<float>::quiet_NaN(); // nothing may follow unkept
+        last = point;
+    }
+
+    void finish()
+    {
+        if (pending)
+            path.lineTo(last);
+    }
+
+private:
+    void narrowTo(juce::Point<float> point, float dx)
+    {
+        lowest = std::max(lowest, (point.y - tolerance - anchor.y) / dx);
+        highest = std::min(highest, (point.y + tolerance - anchor.y) / dx);
+    }
+
+    static constexpr float tolerance = 0.1f; // pixels
+    juce::Path& path;
+    juce::Point<float> anchor, last;
+    float lowest = 0.0f, highest = 0.0f;
+    bool started = false, pending = false;
+};
+
+// What one pixel column of the plot holds of the waveform.
+struct WaveformColumn
+{
+    int64_t first = 0, end = 0; // its samples
+    float lowest = 0.0f, highest = 0.0f;
+    bool dense = false;
+};
+
+WaveformColumn readColumn(const float* samples, int64_t first, int64_t end)
+{
+    WaveformColumn column{first, end};
+    if (first >= end)
+        return column;
+
+    float previous = waveformLevel(samples[first]);
+    column.lowest = column.highest = previous;
+    int turns = 0, direction = 0;
+    for (int64_t i = first + 1; i < end; ++i)
+    {
+        const float level = waveformLevel(samples[i]);
+        column.lowest = std::min(column.lowest, level);
+        column.highest = std::max(column.highest, level);
+        const int now = level > previous ? 1 : (level < previous ? -1 : 0);
+        if (now != 0)
+        {
+            turns += direction != 0 && now != direction ? 1 : 0;
+            direction = now;
+        }
+        previous = level;
+    }
+    column.dense = turns >= denseColumnTurns;
+    return column;
+}
+} // namespace
+
+WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples,
+                                 float lengthSeconds, double sampleRate)
+{
+    WaveformPaths paths;
     // Samples that stand for normalised time 0..1.
     const double n = (double) lengthSeconds * sampleRate;
     if (samples == nullptr || numSamples <= 0 || !view.hasPlot() || !std::isfinite(n) || !(n > 0.0))
-        return path;
+        return paths;
 
-    const double stepInSamples =
-        (double) view.getViewWidth() * n / ((double) view.plotWidth() * waveformPointsPerPixel);
+    const double width = view.getViewWidth();
+    const double pw = view.plotWidth();
+    const double stepInSamples = width * n / (pw * waveformPointsPerPixel);
     const auto step = (int64_t) std::clamp(stepInSamples, 1.0, (double) numSamples);
-    auto i = std::max<int64_t>(0, (int64_t) std::min((double) view.getViewStart() * n, (double) numSamples) -
-                                      step);
     const float centre = view.plotHeight() * 0.5f + plotTop;
     const float half = view.plotHeight() * 0.5f - 2.0f;
-    const float lastTime = view.getViewEnd() + 0.001f;
+    const auto sampleAt = [&](double time)
+    { return (int64_t) std::clamp(std::floor(time * n), 0.0, (double) numSamples); };
+    const auto yOf = [&](float level) { return centre - level * half; };
 
-    path.preallocateSpace((int) std::min<int64_t>(3 * ((numSamples - i) / step + 1), 1 << 20));
-    bool first = true;
-    for (; i < numSamples && (float) ((double) i / n) <= lastTime; i += step)
+    // A stretch of sparse columns: a line through every step-th sample, one step beyond each end.
+    // Points that a straight line between their neighbours passes within a tenth of a pixel are
+    // left out: a quiet tail would otherwise stack thousands of tiny segments on a few rows of
+    // pixels, which costs the stroke milliseconds and shows nothing.
+    const auto addLine = [&](int64_t first, int64_t end)
     {
-        const float sample = samples[i];
-        const float level = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
-        const juce::Point<float> point(view.timeToX((float) ((double) i / n)), centre - level * half);
-        if (first)
-            path.startNewSubPath(point);
+        LineSimplifier line(paths.line);
+        for (int64_t i = std::max<int64_t>(0, first - step); i < numSamples && i <= end + step; i += step)
+            line.add({view.timeToX((float) ((double) i / n)), yOf(waveformLevel(samples[i]))});
+        line.finish();
+    };
+    // A stretch of dense columns: the outline of their spans, at least a pixel high.
+    std::vector<WaveformColumn> stretch;
+    const auto addBand = [&](int firstColumn)
+    {
+        for (size_t k = 0; k < stretch.size(); ++k)
+        {
+            const float x = plotLeft + (float) (firstColumn + (int) k);
+            const float top = std::min(yOf(stretch[k].highest), yOf(stretch[k].lowest) - 1.0f);
+            if (k == 0)
+                paths.band.startNewSubPath(x, top);
+            else
+                paths.band.lineTo(x, top);
+            paths.band.lineTo(x + 1.0f, top);
+        }
+        for (size_t k = stretch.size(); k-- > 0;)
+        {
+            const float x = plotLeft + (float) (firstColumn + (int) k);
+            paths.band.lineTo(x + 1.0f, yOf(stretch[k].lowest));
+            paths.band.lineTo(x, yOf(stretch[k].lowest));
+        }
+        paths.band.closeSubPath();
+    };
+
+    const int columns = std::max(1, (int) std::ceil(pw));
+    int runStart = 0;
+    bool runDense = false;
+    int64_t runFirstSample = 0;
+    const auto finishRun = [&](int endColumn, int64_t endSample)
+    {
+        if (runDense)
+            addBand(runStart);
         else
-            path.lineTo(point);
-        first = false;
+            addLine(runFirstSample, endSample);
+        stretch.clear();
+        runStart = endColumn;
+    };
+
+    for (int c = 0; c < columns; ++c)
+    {
+        const int64_t first = sampleAt(view.getViewStart() + width * c / pw);
+        const int64_t end = sampleAt(view.getViewStart() + width * std::min(c + 1.0, pw) / pw);
+        const auto column = readColumn(samples, first, end);
+        if (c > 0 && column.dense != runDense)
+            finishRun(c, first);
+        if (c == runStart)
+        {
+            runDense = column.dense;
+            runFirstSample = first;
+        }
+        if (runDense)
+            stretch.push_back(column);
     }
-    return path;
+    finishRun(columns, sampleAt(view.getViewEnd()));
+    return paths;
 }
 
 juce::Path buildCurvePath(const CurveView& view, const Envelope& curve, const ValueAxis& axis)

@@ -25,9 +25,12 @@ inline constexpr float pointHitRadius = 9.0f;
 inline constexpr float handleHitRadius = 7.0f;
 
 // Pitch points may lie beyond the end of the kick after the length was shortened; those are neither
-// drawn nor hit.
+// drawn, hit nor selected.
 inline constexpr float lastShownTime = 1.0001f;
-inline constexpr float viewTolerance = 0.0005f;
+// Points and handles this far outside the plot's left or right edge still count as on it, so that
+// the curve's ends, which lie on the edges, survive float noise in the view window. A tolerance in
+// time would reach far into the label column when zoomed in.
+inline constexpr float edgeTolerancePx = 0.5f;
 
 inline constexpr float narrowestViewWidth = 0.004f;
 inline constexpr float zoomedBelowWidth = 0.999f;
@@ -37,6 +40,8 @@ inline constexpr float zoomBarGap = 1.0f;
 inline constexpr float narrowestThumb = 14.0f;
 
 inline constexpr double waveformPointsPerPixel = 3.0;
+// A column with this many turns of the waveform (maxima and minima) holds more than a cycle.
+inline constexpr int denseColumnTurns = 2;
 } // namespace curve_view
 
 // How values map to heights: 0..1 linear, or pitch on the logarithmic axis after transposition.
@@ -77,8 +82,10 @@ public:
     // The strip around the zoom bar where a press grabs it.
     bool isInZoomBarGrabArea(juce::Point<float> position) const;
 
-    // A point at time t is drawn and can be hit.
+    // A point at time t is drawn and can be hit: it lies within the kick and on the plot.
     bool showsPointAt(float t) const;
+    // Something centred at x lies on the plot, left to right.
+    bool showsX(float x) const;
 
     // View changes. The window keeps a width of 0.004 to 1 inside [0, 1].
     void zoomAround(float anchorTime, float factor);
@@ -104,14 +111,29 @@ juce::Point<float> curveHandlePosition(const Envelope& curve, size_t segment, co
 // Index of the point under the position, the highest index among overlapping ones; -1 for none.
 int hitTestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                  const ValueAxis& axis);
+// Segment i has a handle on the plot: it ends within the kick and its handle lies on the plot.
+bool showsCurveHandle(const Envelope& curve, size_t segment, const CurveView& view, const ValueAxis& axis);
 // Index of the segment whose handle is under the position, the lowest among overlapping ones; -1 for none.
 int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                        const ValueAxis& axis);
 
-// The preview waveform over the visible window, about three points per pixel column, in the
-// vertical middle of the plot. Empty without a plot, samples or a kick length.
-juce::Path buildWaveformPath(const CurveView& view, const float* samples, int numSamples, float lengthSeconds,
-                             double sampleRate);
+// The preview waveform over the visible window, in the vertical middle of the plot. Where a pixel
+// column holds more than about one cycle, a line through a few samples per column would alias into
+// bands that are not in the sound: there the picture is the column's span from its lowest to its
+// highest sample (`band`, filled). Elsewhere it is a line through about three samples per column
+// (`line`, stroked), reaching one step past the ends of each stretch it covers.
+struct WaveformPaths
+{
+    juce::Path line;
+    juce::Path band;
+
+    bool isEmpty() const { return line.isEmpty() && band.isEmpty(); }
+    juce::Rectangle<float> getBounds() const;
+};
+
+// Empty without a plot, samples or a kick length.
+WaveformPaths buildWaveformPaths(const CurveView& view, const float* samples, int numSamples,
+                                 float lengthSeconds, double sampleRate);
 // The curve read once per pixel column of the plot.
 juce::Path buildCurvePath(const CurveView& view, const Envelope& curve, const ValueAxis& axis);
 

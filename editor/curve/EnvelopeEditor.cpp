@@ -43,12 +43,22 @@ constexpr int maxLockGuides = 6;
 
 // Pixels below the plot bottom past which a double-click resets the view.
 constexpr float viewResetBelowPlot = 6.0f;
+// How far a press may move and still be a click, as the framework counts clicks.
+constexpr float clickSlopPx = 4.0f;
 
 constexpr float keyPanFraction = 0.1f;
 constexpr float keyZoomInFactor = 0.5f;
 constexpr float keyZoomOutFactor = 2.0f;
 
 constexpr float minLockLengthSeconds = 0.01f;
+
+// Any index but those of the pitch, amp, dist and harm curves shows the click-amp curve.
+int shownCurveIndex(int index)
+{
+    return index == pitchCurve || index == ampCurve || index == distCurve || index == harmCurve
+               ? index
+               : clickAmpCurve;
+}
 
 bool withoutShiftCtrlAlt(const juce::ModifierKeys& mods)
 {
@@ -69,19 +79,7 @@ EnvelopeEditor::~EnvelopeEditor() = default;
 
 Envelope& EnvelopeEditor::currentEnvelope()
 {
-    switch (curveIndex)
-    {
-    case pitchCurve:
-        return envelopes.pitch;
-    case ampCurve:
-        return envelopes.amp;
-    case distCurve:
-        return envelopes.dist;
-    case harmCurve:
-        return envelopes.harm;
-    default:
-        return envelopes.clickAmp;
-    }
+    return envelopes.curve(shownCurveIndex(curveIndex));
 }
 
 const Envelope& EnvelopeEditor::getCurrentEnvelope() const
@@ -110,14 +108,19 @@ void EnvelopeEditor::setWaveform(const juce::AudioBuffer<float>& buffer, float l
 void EnvelopeEditor::syncFromProcessor()
 {
     const auto published = processor.getEnvelopes();
+    // The editor's own steps are published as they are made, so a shown curve that differs from
+    // the local one was changed elsewhere (undo, redo, a preset, INIT, an import, the length): the
+    // selected, hovered and dragged indices would name other points now.
+    const bool changedElsewhere =
+        !samePoints(published->curve(shownCurveIndex(curveIndex)).points, getCurrentEnvelope().points);
     envelopes = *published;
-
-    // Indices that outlived the change refer to nothing now; a drag whose snapshot no longer
-    // matches the curve's points (an undo, a preset) ends rather than mixing two curves.
-    const int n = (int) currentEnvelope().points.size();
-    selection.erase(selection.lower_bound(n), selection.end());
-    if ((dragPoint >= 0 || dragHandle >= 0) && (int) dragSnapshot.size() != n)
+    if (changedElsewhere)
+    {
+        selection.clear();
+        hoverPoint = -1;
+        hoverHandle = -1;
         endDrag();
+    }
     repaint();
 }
 
@@ -149,6 +152,8 @@ void EnvelopeEditor::endDrag()
     dragPoint = -1;
     dragHandle = -1;
     dragSnapshot.clear();
+    dragGroup.clear();
+    shiftClickPending = false;
 }
 
 //==== View ============================================================================================
@@ -204,9 +209,9 @@ void EnvelopeEditor::resetView()
 void EnvelopeEditor::rebuildWaveformPath()
 {
     const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
-    waveformPath =
-        buildWaveformPath(view, samples, waveform.getNumSamples(), waveformLengthSeconds, waveformSampleRate);
-    backdrop = {}; // the view, the size or the waveform changed
+    waveformPaths = buildWaveformPaths(view, samples, waveform.getNumSamples(), waveformLengthSeconds,
+                                       waveformSampleRate);
+    backdropStale = true; // the view, the size or the waveform changed
     repaint();
 }
 
@@ -262,7 +267,11 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
     grabKeyboardFocus();
     beginUndoStep();
 
-    if (view.isZoomed() && view.isInZoomBarGrabArea(e.position))
+    const int d = hitTestPoint(e.position);
+    const int handle = d < 0 ? hitTestCurveHandle(e.position) : -1;
+
+    // A point or handle on the plot's bottom edge lies over the zoom bar's strip, and wins.
+    if (d < 0 && handle < 0 && view.isZoomed() && view.isInZoomBarGrabArea(e.position))
     {
         zoomBarDragging = true;
         const auto thumb = view.zoomThumbBounds();
@@ -271,8 +280,6 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
         mouseDrag(e); // the thumb jumps under the mouse
         return;
     }
-
-    const int d = hitTestPoint(e.position);
 
     if (e.mods.isRightButtonDown())
     {
@@ -284,22 +291,20 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
     }
 
     dragPoint = d;
-    dragHandle = d < 0 ? hitTestCurveHandle(e.position) : -1;
+    dragHandle = handle;
     dragStart = e.position;
     dragSnapshot = getCurrentEnvelope().points;
     rubberBandActive = false;
+    shiftClickPending = false;
 
     if (d >= 0)
     {
-        if (e.mods.isShiftDown())
-        {
-            if (selection.erase(d) == 0)
-                selection.insert(d);
-        }
-        else if (selection.count(d) == 0)
-        {
+        // Shift decides at the release: a click toggles the point, a drag moves values only and
+        // leaves the selection as it was.
+        shiftClickPending = e.mods.isShiftDown();
+        if (!shiftClickPending && selection.count(d) == 0)
             selection = {d};
-        }
+        dragGroup = selection.count(d) != 0 ? selection : PointSelection{d};
     }
     else if (dragHandle < 0)
     {
@@ -339,8 +344,15 @@ void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
 
     if (dragPoint >= 0)
     {
+        if (shiftClickPending)
+        {
+            // Still a click until the mouse has moved as far as the framework's own click allows.
+            if (!e.mouseWasDraggedSinceMouseDown() && e.position.getDistanceFrom(dragStart) < clickSlopPx)
+                return;
+            shiftClickPending = false;
+        }
         const PointDragModifiers modifiers{fineFactor, e.mods.isShiftDown(), e.mods.isAltDown()};
-        applyPoints(dragSelectedPoints(points, dragSnapshot, selection, e.position - dragStart, modifiers,
+        applyPoints(dragSelectedPoints(points, dragSnapshot, dragGroup, e.position - dragStart, modifiers,
                                        view, axis));
         return;
     }
@@ -356,6 +368,8 @@ void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
 
 void EnvelopeEditor::mouseUp(const juce::MouseEvent&)
 {
+    if (shiftClickPending && dragPoint >= 0 && selection.erase(dragPoint) == 0)
+        selection.insert(dragPoint);
     zoomBarDragging = false;
     endDrag();
     rubberBandActive = false;
@@ -364,19 +378,23 @@ void EnvelopeEditor::mouseUp(const juce::MouseEvent&)
 
 void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    // The framework calls this for every further click of a quick burst too (with 3, 4, ... clicks):
+    // one double-click makes one change, the rest of the burst none.
+    if (e.mods.isRightButtonDown() || e.getNumberOfClicks() != 2)
         return;
 
-    if (e.position.y > view.plotBottom() + viewResetBelowPlot)
+    const auto& curve = getCurrentEnvelope();
+    const int n = (int) curve.points.size();
+    const int d = hitTestPoint(e.position);
+    const int segment = d < 0 ? hitTestCurveHandle(e.position) : -1;
+
+    if (d < 0 && segment < 0 && e.position.y > view.plotBottom() + viewResetBelowPlot)
     {
         resetView();
         return;
     }
 
     beginUndoStep();
-    const auto& curve = getCurrentEnvelope();
-    const int n = (int) curve.points.size();
-    const int d = hitTestPoint(e.position);
 
     if (isDeletablePoint(d, n, isPitchCurveShown()))
     {
@@ -388,7 +406,7 @@ void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
         return;
     }
 
-    if (const int segment = hitTestCurveHandle(e.position); segment >= 0)
+    if (segment >= 0)
     {
         auto points = curve.points;
         points[(size_t) segment].c = 0.0f; // straight in the curve's own domain
@@ -413,7 +431,7 @@ std::vector<PointMenuItem> EnvelopeEditor::getPointMenuItems(int pointIndex) con
     const auto& points = getCurrentEnvelope().points;
     const bool hit = pointIndex >= 0 && pointIndex < (int) points.size();
     return pointMenuItems(isPitchCurveShown(), hit ? pointIndex : -1, hit && points[(size_t) pointIndex].lock,
-                          (int) selection.size());
+                          countDeletable(points, selection, isPitchCurveShown()));
 }
 
 void EnvelopeEditor::showPointMenu(int pointIndex, juce::Point<int> screenPosition)
@@ -524,7 +542,7 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
 
     if (key == juce::KeyPress('a', ctrl, 0))
     {
-        selection = innerPointSelection((int) getCurrentEnvelope().points.size());
+        selection = innerPointSelection(getCurrentEnvelope().points);
         repaint();
         return true;
     }
@@ -603,33 +621,59 @@ const Envelope* EnvelopeEditor::referenceCurve() const
 
 void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis)
 {
-    const auto* reference = referenceCurve();
-    BackdropKey key{g.getInternalContext().getPhysicalPixelScaleFactor(),
-                    lengthMs,
-                    axis.transpose,
-                    axis.pitch,
-                    reference != nullptr ? reference->points : std::vector<EnvelopePoint>{},
-                    zoomBarDragging};
-
-    if (!backdrop.isValid() || !(key == backdropKey))
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const GridKey key{scale,
+                      juce::jmax(1, (int) std::ceil((float) getWidth() * scale)),
+                      juce::jmax(1, (int) std::ceil((float) getHeight() * scale)),
+                      view.getViewStart(),
+                      view.getViewEnd(),
+                      lengthMs,
+                      axis.transpose,
+                      axis.pitch,
+                      zoomBarDragging};
+    const auto scaledContext = [scale](juce::Image& image)
     {
-        backdropKey = std::move(key);
-        const float scale = backdropKey.scale;
-        backdrop = juce::Image(juce::Image::RGB, juce::jmax(1, (int) std::ceil((float) getWidth() * scale)),
-                               juce::jmax(1, (int) std::ceil((float) getHeight() * scale)), false);
-        juce::Graphics layers(backdrop);
-        layers.addTransform(juce::AffineTransform::scale(scale));
-        paintBackdropLayers(layers, lengthMs, axis, reference);
+        auto context = std::make_unique<juce::Graphics>(image);
+        context->addTransform(juce::AffineTransform::scale(scale));
+        return context;
+    };
+    // Both images are painted over whole each time: new previews on every drag step reuse them.
+    const auto fitted = [&key](juce::Image& image)
+    {
+        if (image.getWidth() != key.width || image.getHeight() != key.height)
+            image = juce::Image(juce::Image::RGB, key.width, key.height, false);
+    };
+
+    const bool gridChanged = !gridLayer.isValid() || !(key == gridKey);
+    if (gridChanged)
+    {
+        gridKey = key;
+        fitted(gridLayer);
+        paintGridLayer(*scaledContext(gridLayer), lengthMs, axis);
     }
 
-    if (backdropKey.scale == 1.0f)
+    const auto* reference = referenceCurve();
+    const auto& referencePoints = reference != nullptr ? reference->points : std::vector<EnvelopePoint>{};
+    if (gridChanged || backdropStale || !backdrop.isValid() ||
+        !samePoints(referencePoints, backdropReference))
+    {
+        backdropStale = false;
+        backdropReference = referencePoints;
+        fitted(backdrop);
+        juce::Graphics(backdrop).drawImageAt(gridLayer, 0, 0);
+        const auto layers = scaledContext(backdrop);
+        paintWaveform(*layers);
+        if (reference != nullptr)
+            drawReferenceCurve(*layers, *reference);
+    }
+
+    if (scale == 1.0f)
         g.drawImageAt(backdrop, 0, 0);
     else
-        g.drawImageTransformed(backdrop, juce::AffineTransform::scale(1.0f / backdropKey.scale));
+        g.drawImageTransformed(backdrop, juce::AffineTransform::scale(1.0f / scale));
 }
 
-void EnvelopeEditor::paintBackdropLayers(juce::Graphics& g, float lengthMs, const ValueAxis& axis,
-                                         const Envelope* reference) const
+void EnvelopeEditor::paintGridLayer(juce::Graphics& g, float lengthMs, const ValueAxis& axis) const
 {
     g.fillAll(juce::Colour(backgroundColour));
     g.setFont(makeUiFont(gridFontHeight, juce::Font::plain));
@@ -637,16 +681,20 @@ void EnvelopeEditor::paintBackdropLayers(juce::Graphics& g, float lengthMs, cons
     if (view.isZoomed())
         paintZoomBar(g);
     paintValueGrid(g, axis);
+}
 
-    if (!waveformPath.isEmpty())
-    {
-        g.setColour(juce::Colour(waveformColour));
-        g.strokePath(waveformPath,
-                     juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-
-    if (reference != nullptr)
-        drawReferenceCurve(g, *reference);
+void EnvelopeEditor::paintWaveform(juce::Graphics& g) const
+{
+    if (waveformPaths.isEmpty())
+        return;
+    // The line reaches a step past the window; nothing of it shows outside the plot.
+    const juce::Graphics::ScopedSaveState clipped(g);
+    g.reduceClipRegion(plotBounds().getSmallestIntegerContainer());
+    g.setColour(juce::Colour(waveformColour));
+    g.fillPath(waveformPaths.band);
+    // A 1-px line: bevelled joints and butt ends look the same there and stroke much faster.
+    g.strokePath(waveformPaths.line,
+                 juce::PathStrokeType(1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 }
 
 void EnvelopeEditor::paintTimeGrid(juce::Graphics& g, float lengthMs) const
@@ -707,8 +755,10 @@ void EnvelopeEditor::paintHandles(juce::Graphics& g, const ValueAxis& axis) cons
 {
     constexpr float size = 5.0f;
     const auto& curve = getCurrentEnvelope();
-    for (size_t i = 0; i + 1 < curve.points.size() && curve.points[i + 1].t <= lastShownTime; ++i)
+    for (size_t i = 0; i + 1 < curve.points.size(); ++i)
     {
+        if (!showsCurveHandle(curve, i, view, axis))
+            continue;
         const bool active = (int) i == hoverHandle || (int) i == dragHandle;
         const auto centre = ::curveHandlePosition(curve, i, view, axis);
         g.setColour(juce::Colour(active ? activeColour : handleColour));

@@ -67,7 +67,7 @@ public:
     void panBy(float delta);
     void resetView();
     void rebuildWaveformPath();
-    const juce::Path& getWaveformPath() const { return waveformPath; }
+    const WaveformPaths& getWaveformPaths() const { return waveformPaths; }
 
     int hitTestPoint(juce::Point<float> position) const;
     int hitTestCurveHandle(juce::Point<float> position) const;
@@ -96,8 +96,8 @@ private:
 
     const Envelope* referenceCurve() const;
     void paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis);
-    void paintBackdropLayers(juce::Graphics& g, float lengthMs, const ValueAxis& axis,
-                             const Envelope* reference) const;
+    void paintGridLayer(juce::Graphics& g, float lengthMs, const ValueAxis& axis) const;
+    void paintWaveform(juce::Graphics& g) const;
     void paintTimeGrid(juce::Graphics& g, float lengthMs) const;
     void paintZoomBar(juce::Graphics& g) const;
     void paintValueGrid(juce::Graphics& g, const ValueAxis& axis) const;
@@ -116,29 +116,35 @@ private:
     juce::AudioBuffer<float> waveform;
     float waveformLengthSeconds = 1.0f;
     double waveformSampleRate = 44100.0;
-    juce::Path waveformPath;
-    // Everything drawn below the edited curve (grids, zoom bar, waveform, reference curve), kept as an
-    // image at the screen's pixel scale: stroking the waveform of a long kick takes milliseconds, too
-    // long for every step of a drag. Redrawn when the view, the size or the waveform changes
-    // (rebuildWaveformPath) or anything in the key does.
-    struct BackdropKey
+    WaveformPaths waveformPaths;
+    // Everything drawn below the edited curve, kept as images at the screen's pixel scale: stroking
+    // the waveform of a long kick takes milliseconds, too long for every repaint of a drag. The grid
+    // layer (background, grids, their labels, the zoom bar) is redrawn only when its key changes; the
+    // backdrop (the grid layer, the waveform, the reference curve) also when the waveform or the
+    // reference curve does, which during a drag is once per new preview.
+    struct GridKey
     {
         float scale = 0.0f;
+        int width = 0, height = 0;
+        float viewStart = 0.0f, viewEnd = 0.0f;
         float lengthMs = 0.0f;
         float transpose = 1.0f;
         bool pitchGrid = false;
-        std::vector<EnvelopePoint> referencePoints;
         bool zoomBarDragging = false;
 
-        bool operator==(const BackdropKey& other) const
+        bool operator==(const GridKey& other) const
         {
-            return scale == other.scale && lengthMs == other.lengthMs && transpose == other.transpose &&
-                   pitchGrid == other.pitchGrid && samePoints(referencePoints, other.referencePoints) &&
+            return scale == other.scale && width == other.width && height == other.height &&
+                   viewStart == other.viewStart && viewEnd == other.viewEnd && lengthMs == other.lengthMs &&
+                   transpose == other.transpose && pitchGrid == other.pitchGrid &&
                    zoomBarDragging == other.zoomBarDragging;
         }
     };
+    juce::Image gridLayer;
+    GridKey gridKey;
     juce::Image backdrop;
-    BackdropKey backdropKey;
+    std::vector<EnvelopePoint> backdropReference;
+    bool backdropStale = true; // the waveform changed
     PointSelection selection;
     bool rubberBandActive = false;
     juce::Rectangle<float> rubberBand;
@@ -149,6 +155,10 @@ private:
     float dragStartCurvature = 0.0f;
     juce::Point<float> dragStart;
     std::vector<EnvelopePoint> dragSnapshot;
+    // The points a point drag moves: the selection when the grabbed point is in it, else that point.
+    PointSelection dragGroup;
+    // A Shift press on a point toggles its selection when it is let go without moving.
+    bool shiftClickPending = false;
     bool undoStepTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvelopeEditor)

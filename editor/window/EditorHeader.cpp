@@ -23,11 +23,18 @@ void TamberloEditor::onTabClicked(int curveIndex)
 
 void TamberloEditor::onLengthChanged()
 {
-    lengthValueLabel.setText(juce::String((int) lengthSlider.getValue()) + " ms", juce::dontSendNotification);
+    // Rounded: a stored length comes back from its normalised value a hair off, often below.
+    lengthValueLabel.setText(juce::String(juce::roundToInt(lengthSlider.getValue())) + " ms",
+                             juce::dontSendNotification);
 }
 
 bool TamberloEditor::keyPressed(const juce::KeyPress& key)
 {
+    // The curve keys work wherever in the window the focus is; with the focus in the curve
+    // editor, it has already passed on this key.
+    if (!envelopeEditor.hasKeyboardFocus(true) && envelopeEditor.keyPressed(key))
+        return true;
+
     const auto modifiers = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::spaceKey && !modifiers.isShiftDown() &&
         !modifiers.isCommandDown() && !modifiers.isAltDown())
@@ -36,6 +43,41 @@ bool TamberloEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void TamberloEditor::keepKeyboardAcrossMenus()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    // Menus, dialogs and the save panel are modal while they are open; the window keeps the
+    // keyboard until the user clicks into one.
+    const bool menuOpen = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    const bool focused = peer->isFocused();
+    if (menuOpen)
+    {
+        hadKeyboardBeforeMenu = hadKeyboardBeforeMenu || focused;
+    }
+    else
+    {
+        // Not when the user has gone on to another application meanwhile. A dialog that closed
+        // may also leave the window with no focused component at all.
+        const bool keysGoNowhere = !focused || juce::Component::getCurrentlyFocusedComponent() == nullptr;
+        if (menuWasOpen && hadKeyboardBeforeMenu && keysGoNowhere && juce::Process::isForegroundProcess() &&
+            isShowing())
+            grabKeyboardFocus();
+        hadKeyboardBeforeMenu = focused;
+    }
+    menuWasOpen = menuOpen;
+}
+
+void TamberloEditor::globalFocusChanged(juce::Component* focusedComponent)
+{
+    // A window of its own (the standalone program's) takes the keyboard itself when the window
+    // system hands it back: the editor's keys would go nowhere.
+    if (focusedComponent != nullptr && focusedComponent != this &&
+        focusedComponent == getTopLevelComponent() && isShowing())
+        grabKeyboardFocus();
 }
 
 void TamberloEditor::onInitClicked()

@@ -31,14 +31,18 @@ void TamberloEditor::importChosenKick(const juce::File& file)
     refreshKnobTexts();
 }
 
+// A kick dragged out of EXPORT and let go over this same window is a slip of the hand: it would
+// replace the sound it was rendered from.
 bool TamberloEditor::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return anyKickFileEnding(files);
+    return anyKickFileEnding(files) && !exportButton.isDraggingOut(files);
 }
 
 // Both roads move the processor's stateVersion: the timer shows the result on its next tick.
 void TamberloEditor::filesDropped(const juce::StringArray& files, int x, int y)
 {
+    if (exportButton.isDraggingOut(files))
+        return;
     const auto file = firstExistingFile(files);
     if (file == juce::File())
         return;

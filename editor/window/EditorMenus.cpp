@@ -7,6 +7,7 @@
 #include "editor/window/MenuContents.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
+#include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
 
 namespace
@@ -16,24 +17,30 @@ using Action = MenuContents::MenuChoice::Action;
 constexpr const char* clickFilePatterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3";
 
 // A preset replaces the curves and the knobs' values, so those are refreshed at once; the preset
-// box follows on the next timer tick. A failed load changes nothing.
-void loadPresetAndRefresh(TamberloEditor& editor, const juce::String& name)
+// box follows on the next timer tick.
+void refreshAfterPreset(TamberloEditor& editor)
 {
-    editor.processor.loadPreset(name);
     editor.envelopeEditor.syncFromProcessor();
     for (auto* knob : editor.knobs)
         knob->refreshValueText();
 }
 
 // Nothing is refreshed here: a new click counts in stateVersion, and the timer follows it.
-void loadClick(TamberloProcessor& processor, const MenuContents::MenuChoice& choice)
+// Whether a click was installed.
+bool loadClick(TamberloProcessor& processor, const MenuContents::MenuChoice& choice)
 {
-    if (choice.action == Action::builtInClick)
-        processor.clearImportedTop();
-    else if (choice.action == Action::factoryClick)
-        processor.loadFactoryClick(choice.name);
-    else if (choice.action == Action::userClick)
-        processor.loadUserClickByName(choice.name);
+    switch (choice.action)
+    {
+        case Action::builtInClick:
+            processor.clearImportedTop();
+            return true;
+        case Action::factoryClick:
+            return processor.loadFactoryClick(choice.name);
+        case Action::userClick:
+            return processor.loadUserClickByName(choice.name);
+        default:
+            return false;
+    }
 }
 } // namespace
 
@@ -44,14 +51,41 @@ void TamberloEditor::addGroupedItems(juce::ComboBox& box, const juce::StringArra
 
 void TamberloEditor::rebuildPresetMenu()
 {
-    presetNames = MenuContents::orderPresetsForMenu(processor.listPresets());
-    MenuContents::fillPresetMenu(presetBox, presetNames, processor.presetName);
+    ++menuRebuilds;
+    showPresets(MenuContents::orderForMenu(processor.listPresets()));
 }
 
 void TamberloEditor::rebuildClickMenu()
 {
-    userClickNames = listUserClicks();
-    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClickNames, processor.getClickName());
+    ++menuRebuilds;
+    clicksFolder = getClicksFolder();
+    showUserClicks(MenuContents::orderForMenu(listUserClicks()));
+}
+
+void TamberloEditor::showPresets(const juce::StringArray& menuOrderedNames)
+{
+    presetNames = menuOrderedNames;
+    MenuContents::fillPresetMenu(presetBox, presetNames, currentPresetName());
+    presetBoxShown.remember(presetBox);
+}
+
+void TamberloEditor::showUserClicks(const juce::StringArray& menuOrderedNames)
+{
+    userClickNames = menuOrderedNames;
+    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClickNames, currentClick());
+    clickBoxShown.remember(clickBox);
+}
+
+juce::String TamberloEditor::currentPresetName() const
+{
+    const juce::ScopedLock lock(processor.stateTreeLock);
+    return processor.presetName;
+}
+
+MenuContents::CurrentClick TamberloEditor::currentClick() const
+{
+    const auto source = processor.getStateProperty(StateIDs::clickSamplePath).toString();
+    return { processor.getClickName(), MenuContents::clickOriginOf(source, clicksFolder) };
 }
 
 int TamberloEditor::findPresetItemId(const juce::String& name) const
@@ -61,19 +95,29 @@ int TamberloEditor::findPresetItemId(const juce::String& name) const
 
 void TamberloEditor::stepPreset(int delta)
 {
-    const auto step = MenuContents::presetStep(presetNames, processor.presetName, delta);
-    if (step.action == Action::loadPreset)
-        loadPresetAndRefresh(*this, step.name);
+    // An entry that does not load (a broken file, say) is passed over; when none loads, nothing
+    // changes.
+    for (const auto& step : MenuContents::presetSteps(presetNames, currentPresetName(), delta))
+    {
+        if (processor.loadPreset(step.name))
+        {
+            refreshAfterPreset(*this);
+            return;
+        }
+    }
 }
 
 void TamberloEditor::stepClick(int delta)
 {
-    loadClick(processor,
-              MenuContents::clickStep(listFactoryClicks(), userClickNames, processor.getClickName(), delta));
+    for (const auto& step : MenuContents::clickSteps(listFactoryClicks(), userClickNames, currentClick(), delta))
+        if (loadClick(processor, step))
+            return;
 }
 
 void TamberloEditor::onPresetChosen()
 {
+    // The box's report of the choice has arrived: from now on the timer may move the box again.
+    presetBoxShown.remember(presetBox);
     const auto choice = MenuContents::presetChoiceForId(presetBox.getSelectedId(), presetNames);
     if (choice.action == Action::showFolder)
     {
@@ -82,12 +126,15 @@ void TamberloEditor::onPresetChosen()
     }
     else if (choice.action == Action::loadPreset)
     {
-        loadPresetAndRefresh(*this, choice.name);
+        // A failed load changes nothing; the timer then puts the box back on the current preset.
+        if (processor.loadPreset(choice.name))
+            refreshAfterPreset(*this);
     }
 }
 
 void TamberloEditor::onClickChosen()
 {
+    clickBoxShown.remember(clickBox);
     const auto choice =
         MenuContents::clickChoiceForId(clickBox.getSelectedId(), listFactoryClicks(), userClickNames);
     if (choice.action == Action::showFolder)

@@ -6,6 +6,8 @@
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
 
+#include <cmath>
+
 juce::File TamberloEditor::getSettingsFile()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
@@ -22,12 +24,13 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
 {
     guiScale = scale;
     // The framework magnifies the drawing; layout and painting keep the logical size.
-    setScaleFactor(scale);
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * scale);
     setSize(editorWidth, editorHeight);
     scaleButton.setButtonText(scaleCaption(scale));
     // The framework's own repaint came before the window around the editor grew, so it reached
     // only the old area.
     repaint();
+    keepWindowInsideWorkArea();
 
     if (!persist)
         return;
@@ -35,6 +38,34 @@ void TamberloEditor::applyGuiScale(float scale, bool persist)
         processor.setStateProperty(StateIDs::guiScale, (double) scale);
     // A settings file that cannot be written leaves the choice to this window and its state.
     storeSettingsScale(getSettingsFile(), scale);
+}
+
+void TamberloEditor::keepWindowInsideWorkArea()
+{
+    // Only a window of the editor's own on the desktop, as the standalone program's; a host's
+    // window places the editor itself.
+    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
+    if (window == nullptr || !window->isOnDesktop())
+        return;
+    auto* peer = window->getPeer();
+    if (peer == nullptr)
+        return;
+    const auto knownFrame = peer->getFrameSizeIfPresent();
+    const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
+    const auto outer = frame.addedTo(window->getBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(outer);
+    if (display == nullptr)
+        return;
+    const auto placed = placeInsideArea(outer, display->userArea);
+    if (placed != outer)
+        window->setTopLeftPosition(frame.subtractedFrom(placed).getPosition());
+}
+
+void TamberloEditor::setScaleFactor(float newHostScale)
+{
+    // A host that reports a new display keeps the user's choice.
+    hostScale = newHostScale > 0.0f && std::isfinite(newHostScale) ? newHostScale : 1.0f;
+    juce::AudioProcessorEditor::setScaleFactor(hostScale * guiScale);
 }
 
 void TamberloEditor::onScaleClicked()

@@ -8,6 +8,7 @@
 #include "editor/window/RootNote.h"
 #include "editor/window/TestHooks.h"
 #include "engine/files/ClickLibrary.h"
+#include "engine/files/Presets.h"
 #include "engine/processor/StateSelfTest.h"
 #include "engine/processor/TamberloProcessor.h"
 
@@ -31,34 +32,24 @@ void showInBox(juce::ComboBox& box, int itemId, const juce::String& text)
     }
 }
 
+// Neither box is moved while the user is choosing in it (see MenuContents::ShownEntry).
 void showCurrentClick(TamberloEditor& editor)
 {
-    if (editor.clickBox.isPopupActive())
+    if (editor.clickBoxShown.isUserBusyWith(editor.clickBox))
         return;
-    const auto name = editor.processor.getClickName();
-    showInBox(editor.clickBox, MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, name),
-              MenuContents::leafName(name));
+    const auto click = editor.currentClick();
+    showInBox(editor.clickBox, MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, click),
+              MenuContents::leafName(click.name));
+    editor.clickBoxShown.remember(editor.clickBox);
 }
 
 void showCurrentPreset(TamberloEditor& editor)
 {
-    if (editor.presetBox.isPopupActive())
+    if (editor.presetBoxShown.isUserBusyWith(editor.presetBox))
         return;
-    juce::String name;
-    {
-        const juce::ScopedLock lock(editor.processor.stateTreeLock);
-        name = editor.processor.presetName;
-    }
+    const auto name = editor.currentPresetName();
     showInBox(editor.presetBox, editor.findPresetItemId(name), MenuContents::leafName(name));
-}
-
-// A menu is rebuilt only when its listing changed, so an unchanged folder never resets a menu.
-void rescanMenus(TamberloEditor& editor)
-{
-    if (MenuContents::orderPresetsForMenu(editor.processor.listPresets()) != editor.presetNames)
-        editor.rebuildPresetMenu();
-    if (listUserClicks() != editor.userClickNames)
-        editor.rebuildClickMenu();
+    editor.presetBoxShown.remember(editor.presetBox);
 }
 
 void showRootNote(TamberloEditor& editor)
@@ -92,10 +83,12 @@ void TamberloEditor::timerCallback()
     }
     showCurrentClick(*this);
     if (++rescanTicks % rescanIntervalTicks == 0)
-        rescanMenus(*this);
+        requestRescan();
+    takeRescannedListings();
     showRootNote(*this);
     showUndoAndRedo(*this);
     showCurrentPreset(*this);
+    keepKeyboardAcrossMenus();
 
     if (hookTicks++ == testHookTick)
         runTestHooks();
@@ -103,14 +96,59 @@ void TamberloEditor::timerCallback()
         writeScreenshot(environmentValue(TestHookVariables::screenshot));
 }
 
+void TamberloEditor::requestRescan()
+{
+    // Only the folders are found here (they may have to be created); the walk runs elsewhere.
+    const auto userPresetFolder = getUserPresetFolder();
+    clicksFolder = getClicksFolderIn(userPresetFolder);
+    listingScanner.requestScan(userPresetFolder, getFactoryPresetFolder(), clicksFolder, menuRebuilds);
+}
+
+void TamberloEditor::takeRescannedListings()
+{
+    if (auto fresh = listingScanner.takeListings())
+    {
+        // A menu rebuilt since the walk was asked for may already hold a newer listing.
+        if (fresh->ticket == menuRebuilds)
+        {
+            if (fresh->presets.has_value())
+                rescannedPresets = std::move(fresh->presets);
+            if (fresh->userClicks.has_value())
+                rescannedClicks = std::move(fresh->userClicks);
+        }
+    }
+
+    // A menu is rebuilt only when its listing changed, so an unchanged folder never resets a menu,
+    // and never while the user is choosing in it: the listing waits for a later tick.
+    if (rescannedPresets.has_value() && !presetBoxShown.isUserBusyWith(presetBox))
+    {
+        if (*rescannedPresets != presetNames)
+            showPresets(*rescannedPresets);
+        rescannedPresets.reset();
+    }
+    if (rescannedClicks.has_value() && !clickBoxShown.isUserBusyWith(clickBox))
+    {
+        if (*rescannedClicks != userClickNames)
+            showUserClicks(*rescannedClicks);
+        rescannedClicks.reset();
+    }
+}
+
 void TamberloEditor::refreshFromProcessor()
 {
-    // Read before the render: a change made meanwhile is picked up on the next tick.
+    // Read before the kick is taken: a change made meanwhile is picked up on the next tick.
     lastStateVersion = (int) processor.stateVersion.load();
-    processor.renderOffline(previewBuffer, 1.0f);
-    const float lengthSeconds = processor.readParameters().length * 0.001f;
-    envelopeEditor.setWaveform(previewBuffer, lengthSeconds, processor.getPreparedSampleRate());
+    previewRenderer.request(PreviewRenderer::requestFor(processor));
     envelopeEditor.syncFromProcessor();
+}
+
+void TamberloEditor::showFinishedPreview()
+{
+    auto preview = previewRenderer.takeFinished();
+    if (!preview)
+        return;
+    previewBuffer = std::move(preview->buffer);
+    envelopeEditor.setWaveform(previewBuffer, preview->lengthSeconds, preview->sampleRate);
 }
 
 void TamberloEditor::refreshKnobTexts()

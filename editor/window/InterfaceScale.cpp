@@ -2,6 +2,7 @@
 
 #include "engine/files/SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -69,4 +70,11 @@ juce::PopupMenu makeScaleMenu(float currentScale)
     for (const int percent : InterfaceScale::menuPercents)
         menu.addItem(percent, juce::String(percent) + " %", true, percent == current);
     return menu;
+}
+
+juce::Rectangle<int> placeInsideArea(juce::Rectangle<int> window, juce::Rectangle<int> area)
+{
+    const int x = std::max(area.getX(), std::min(window.getX(), area.getRight() - window.getWidth()));
+    const int y = std::max(area.getY(), std::min(window.getY(), area.getBottom() - window.getHeight()));
+    return window.withPosition(x, y);
 }

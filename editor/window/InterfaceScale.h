@@ -39,3 +39,8 @@ juce::String scaleCaption(float scale);
 
 // The five sizes ("50 %" .. "150 %"), the one equal to the current scale in whole percent ticked.
 juce::PopupMenu makeScaleMenu(float currentScale);
+
+// Where a window of this size and position goes so that it lies inside the area (a display's work
+// area): moved as little as it takes; a window larger than the area keeps its top-left corner, with
+// the title bar and the header, inside it.
+juce::Rectangle<int> placeInsideArea(juce::Rectangle<int> window, juce::Rectangle<int> area);

@@ -1,15 +1,42 @@
 #include "editor/window/MenuContents.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace MenuContents
 {
 namespace
 {
+constexpr const char* factoryPrefix = "factory:";
+
 juce::String folderOf(const juce::String& name)
 {
     return name.containsChar('/') ? name.upToLastOccurrenceOf("/", false, false) : juce::String();
 }
+
+// A folder as the menu orders it: part by part ignoring letter case, a folder before its
+// sub-folders; folders that differ only in letter case stay apart, next to each other.
+struct FolderKey
+{
+    explicit FolderKey(const juce::String& folderName) : folder(folderName)
+    {
+        if (folder.isNotEmpty())
+            parts.addTokens(folder, "/", "");
+    }
+
+    bool operator<(const FolderKey& other) const
+    {
+        for (int i = 0; i < std::min(parts.size(), other.parts.size()); ++i)
+            if (const int order = parts[i].compareIgnoreCase(other.parts[i]); order != 0)
+                return order < 0;
+        if (parts.size() != other.parts.size())
+            return parts.size() < other.parts.size();
+        return folder.compare(other.folder) < 0;
+    }
+
+    juce::String folder;
+    juce::StringArray parts;
+};
 
 // Whatever the box showed before, it now stands on the entry with this id, or on no entry and
 // the leaf of the given name. setText picks an entry whose text is exactly that leaf.
@@ -20,10 +47,23 @@ void selectWithoutNotification(juce::ComboBox& box, int id, const juce::String& 
         box.setText(leafName(unlistedName), juce::dontSendNotification);
 }
 
-// (i + delta) mod n for any delta, never negative.
-int wrapIndex(int i, int delta, int n)
+// An entry a step may land on: it has an item, and no earlier entry of its list has its name.
+bool isStepTarget(const juce::StringArray& list, int index)
 {
-    return ((i + delta) % n + n) % n;
+    return leafName(list[index]).isNotEmpty() && list.indexOf(list[index]) == index;
+}
+
+// The indices 0 .. n - 1 in the order a step tries them: round from the one next to current
+// back to just before it, or all of them from the first or the last end when current is -1.
+std::vector<int> ringFrom(int current, int delta, int n)
+{
+    std::vector<int> order;
+    const int step = delta < 0 ? -1 : 1;
+    const int start = current >= 0 ? current + step : (step > 0 ? 0 : n - 1);
+    const int count = current >= 0 ? n - 1 : n;
+    for (int k = 0; k < count; ++k)
+        order.push_back(((start + k * step) % n + n) % n);
+    return order;
 }
 } // namespace
 
@@ -35,6 +75,8 @@ juce::String leafName(const juce::String& name)
 void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId)
 {
     std::optional<juce::String> currentFolder; // matches no folder, the root level included
+    bool groupMarkPending = false;             // the group's heading or separator, once it has an item
+    bool anyItem = false;
 
     for (int i = 0; i < names.size(); ++i)
     {
@@ -42,27 +84,40 @@ void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int fi
         if (!currentFolder.has_value() || folder != *currentFolder)
         {
             currentFolder = folder;
-            if (folder.isNotEmpty())
-                box.addSectionHeading(folder.toUpperCase());
-            else if (i > 0)
-                box.addSeparator();
+            groupMarkPending = true;
         }
 
         const auto text = leafName(names[i]);
-        if (text.isNotEmpty() && firstId + i != 0)
-            box.addItem(text, firstId + i);
+        if (text.isEmpty() || firstId + i == 0)
+            continue;
+
+        if (groupMarkPending)
+        {
+            if (folder.isNotEmpty())
+                box.addSectionHeading(folder.toUpperCase());
+            else if (anyItem)
+                box.addSeparator();
+            groupMarkPending = false;
+        }
+        box.addItem(text, firstId + i);
+        anyItem = true;
     }
 }
 
-juce::StringArray orderPresetsForMenu(const juce::StringArray& listing)
+juce::StringArray orderForMenu(const juce::StringArray& listing)
 {
+    // Each name's folder is taken apart once; a click library has thousands of names.
+    std::vector<std::pair<FolderKey, int>> keyed;
+    keyed.reserve((size_t) listing.size());
+    for (int i = 0; i < listing.size(); ++i)
+        keyed.emplace_back(FolderKey(folderOf(listing[i])), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
     juce::StringArray ordered;
-    for (const auto& name : listing)
-        if (!name.containsChar('/'))
-            ordered.add(name);
-    for (const auto& name : listing)
-        if (name.containsChar('/'))
-            ordered.add(name);
+    ordered.ensureStorageAllocated(listing.size());
+    for (const auto& entry : keyed)
+        ordered.add(listing[entry.second]);
     return ordered;
 }
 
@@ -76,8 +131,20 @@ void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames,
     selectWithoutNotification(box, findPresetItemId(presetNames, currentPreset), currentPreset);
 }
 
+ClickOrigin clickOriginOf(const juce::String& recordedSource, const juce::File& clicksFolder)
+{
+    if (recordedSource.isEmpty())
+        return ClickOrigin::unrecorded;
+    if (recordedSource.startsWith(factoryPrefix))
+        return ClickOrigin::factory;
+    if (clicksFolder != juce::File() && juce::File::isAbsolutePath(recordedSource) &&
+        juce::File(recordedSource).isAChildOf(clicksFolder))
+        return ClickOrigin::clicksFolder;
+    return ClickOrigin::elsewhere;
+}
+
 void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
-                   const juce::StringArray& userClickNames, const juce::String& currentClick)
+                   const juce::StringArray& userClickNames, const CurrentClick& currentClick)
 {
     box.clear(juce::dontSendNotification);
     box.addItem(builtInClickName, builtInClickId);
@@ -89,7 +156,8 @@ void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
             box.addItem(factoryNames[i], firstFactoryClickId + i);
     }
 
-    if (!userClickNames.isEmpty())
+    if (std::any_of(userClickNames.begin(), userClickNames.end(),
+                    [](const juce::String& name) { return leafName(name).isNotEmpty(); }))
     {
         box.addSectionHeading("USER");
         addGroupedItems(box, userClickNames, firstUserClickId);
@@ -98,7 +166,8 @@ void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
     box.addSeparator();
     box.addItem("Load file...", loadClickFileId);
     box.addItem("Show clicks folder...", showFolderId);
-    selectWithoutNotification(box, findClickItemId(factoryNames, userClickNames, currentClick), currentClick);
+    selectWithoutNotification(box, findClickItemId(factoryNames, userClickNames, currentClick),
+                              currentClick.name);
 }
 
 int findPresetItemId(const juce::StringArray& presetNames, const juce::String& name)
@@ -108,15 +177,38 @@ int findPresetItemId(const juce::StringArray& presetNames, const juce::String& n
 }
 
 int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                    const juce::String& clickName)
+                    const CurrentClick& click)
 {
-    if (clickName == builtInClickName)
+    // The timer asks on every tick: a library of thousands of user clicks is searched only when
+    // the click can be one of them.
+    const auto factoryId = [&]
+    {
+        const int index = factoryNames.indexOf(click.name);
+        return index < 0 ? 0 : firstFactoryClickId + index;
+    };
+    const auto userId = [&]
+    {
+        const int index = userClickNames.indexOf(click.name);
+        return index < 0 ? 0 : firstUserClickId + index;
+    };
+
+    switch (click.origin)
+    {
+        case ClickOrigin::factory:
+            return factoryId();
+        case ClickOrigin::clicksFolder:
+            return userId();
+        case ClickOrigin::elsewhere:
+            return 0;
+        case ClickOrigin::unrecorded:
+            break;
+    }
+
+    if (click.name == builtInClickName)
         return builtInClickId;
-    if (const int factory = factoryNames.indexOf(clickName); factory >= 0)
-        return firstFactoryClickId + factory;
-    if (const int user = userClickNames.indexOf(clickName); user >= 0)
-        return firstUserClickId + user;
-    return 0;
+    if (const int id = factoryId(); id != 0)
+        return id;
+    return userId();
 }
 
 MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames)
@@ -144,36 +236,55 @@ MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
     return {};
 }
 
-MenuChoice presetStep(const juce::StringArray& presetNames, const juce::String& currentPreset, int delta)
+std::vector<MenuChoice> presetSteps(const juce::StringArray& presetNames, const juce::String& currentPreset,
+                                    int delta)
 {
-    const int n = presetNames.size();
-    if (n == 0)
-        return {};
+    std::vector<MenuChoice> steps;
+    if (presetNames.isEmpty())
+        return steps;
 
-    const int current = presetNames.indexOf(currentPreset);
-    const int target = current >= 0 ? wrapIndex(current, delta, n) : (delta > 0 ? 0 : n - 1);
-    return { MenuChoice::Action::loadPreset, presetNames[target] };
+    for (const int i : ringFrom(presetNames.indexOf(currentPreset), delta, presetNames.size()))
+        if (isStepTarget(presetNames, i))
+            steps.push_back({ MenuChoice::Action::loadPreset, presetNames[i] });
+    return steps;
 }
 
-MenuChoice clickStep(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                     const juce::String& currentClick, int delta)
+std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
+                                   const CurrentClick& currentClick, int delta)
 {
-    juce::StringArray all;
-    all.add(builtInClickName);
-    all.addArray(factoryNames);
-    all.addArray(userClickNames);
-    const int n = all.size();
+    // One ring: the built-in click, then the factory clicks, then the user's, as the menu has them.
     const int f = factoryNames.size();
+    const int n = 1 + f + userClickNames.size();
+    const int id = findClickItemId(factoryNames, userClickNames, currentClick);
+    const int current = id == builtInClickId                                    ? 0
+                        : id >= firstUserClickId                                ? 1 + f + id - firstUserClickId
+                        : id >= firstFactoryClickId                             ? 1 + id - firstFactoryClickId
+                                                                                : -1;
 
-    const int current = all.indexOf(currentClick);
-    if (current < 0 && delta > 0)
-        return { MenuChoice::Action::builtInClick, {} };
+    std::vector<MenuChoice> steps;
+    for (const int i : ringFrom(current, delta, n))
+    {
+        if (i == 0)
+            steps.push_back({ MenuChoice::Action::builtInClick, {} });
+        else if (i <= f)
+        {
+            if (isStepTarget(factoryNames, i - 1))
+                steps.push_back({ MenuChoice::Action::factoryClick, factoryNames[i - 1] });
+        }
+        else if (isStepTarget(userClickNames, i - 1 - f))
+            steps.push_back({ MenuChoice::Action::userClick, userClickNames[i - 1 - f] });
+    }
+    return steps;
+}
 
-    const int target = current >= 0 ? wrapIndex(current, delta, n) : n - 1;
-    if (target == 0)
-        return { MenuChoice::Action::builtInClick, {} };
-    if (target <= f)
-        return { MenuChoice::Action::factoryClick, all[target] };
-    return { MenuChoice::Action::userClick, all[target] };
+void ShownEntry::remember(const juce::ComboBox& box)
+{
+    id = box.getSelectedId();
+    text = box.getText();
+}
+
+bool ShownEntry::isUserBusyWith(const juce::ComboBox& box) const
+{
+    return box.isPopupActive() || box.getSelectedId() != id || box.getText() != text;
 }
 } // namespace MenuContents

@@ -110,6 +110,8 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     addAndMakeVisible(importButton);
     addAndMakeVisible(playButton);
     addAndMakeVisible(exportButton);
+    exportButton.onExportFailed = [this](const juce::File& target, const juce::String& reason)
+    { showExportFailure(target, reason); };
 
     // Curve tabs: their toggle state marks the tab in use and is set only by selectCurveTab.
     curveTabs.addArray({ CurveTab { &pitchTab, pitchCurve }, CurveTab { &ampTab, ampCurve },
@@ -205,6 +207,12 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     scaleButton.onClick = [this] { onScaleClicked(); };
     addAndMakeVisible(scaleButton);
 
+    // A click on a button or a box leaves the keyboard with the window, so the curve keys and
+    // the space key keep working (a focused button would also take Return as a click).
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::ComboBox*>(child) != nullptr)
+            child->setWantsKeyboardFocus(false);
+
     const float initialScale = readInitialGuiScale();
     selectCurveTab(pitchCurve);
     applyGuiScale(juce::jlimit(0.5f, 1.5f, initialScale), false);
@@ -214,6 +222,8 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     tooltipWindow.setOpaque(false);
     tooltipWindow.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(Palette::outlineColour));
     addChildComponent(tooltipWindow);
+    removeOldDragFiles();
+    juce::Desktop::getInstance().addFocusChangeListener(this);
     startTimer(timerIntervalMs);
 }
 
@@ -222,6 +232,7 @@ TamberloEditor::~TamberloEditor()
     // First of all: no parameter change may reach this editor once its members start to go.
     for (const auto& id : listenedParameterIds)
         processor.parameters.removeParameterListener(id, this);
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     setLookAndFeel(nullptr);
 }
 

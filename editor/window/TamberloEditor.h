@@ -8,9 +8,14 @@
 #include "editor/controls/ExportButton.h"
 #include "editor/controls/KickLookAndFeel.h"
 #include "editor/controls/ParamKnob.h"
+#include "editor/controls/SavePanel.h"
 #include "editor/curve/EnvelopeEditor.h"
+#include "editor/window/ListingScanner.h"
+#include "editor/window/MenuContents.h"
+#include "editor/window/PreviewRenderer.h"
 
 #include <memory>
+#include <optional>
 
 class TamberloProcessor;
 
@@ -21,11 +26,12 @@ class TamberloProcessor;
 // The class is spread over a few files by concern: TamberloEditor.cpp (frame), EditorLayout.cpp
 // (resized, paint), EditorHeader.cpp (header and panel controls), EditorMenus.cpp (preset and
 // click menus), EditorSavePanel.cpp, EditorScale.cpp (interface scale), EditorImport.cpp (import
-// by button and by drop) and EditorTimer.cpp (timer and test hooks).
+// by button and by drop), EditorExport.cpp (export failures) and EditorTimer.cpp (timer and test hooks).
 class TamberloEditor : public juce::AudioProcessorEditor,
                        public juce::DragAndDropContainer,
                        public juce::FileDragAndDropTarget,
                        public juce::Timer,
+                       public juce::FocusChangeListener,
                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -47,6 +53,11 @@ public:
     void onLengthChanged();
     void onRootTextEntered();
     void onSnapCentsClicked();
+    // Called every tick: a popup menu or dialog that the user clicks takes the window system's
+    // keyboard focus, which need not come back when it closes; the window then takes it back.
+    void keepKeyboardAcrossMenus();
+    // Passes the keyboard on to the editor when the window around it took it.
+    void globalFocusChanged(juce::Component* focusedComponent) override;
 
     //==== Import by button and by drop (EditorImport.cpp) =============================================
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -56,6 +67,13 @@ public:
     // The chooser's completion for the file chosen (none when cancelled): imports an existing file
     // and brings the curve editor and the knob texts up to date at once.
     void importChosenKick(const juce::File& file);
+
+    //==== Export failures and drag files (EditorExport.cpp) ==========================================
+    // An alert inside the window naming the file that could not be written and why.
+    void showExportFailure(const juce::File& target, const juce::String& reason);
+    // Every drag out of EXPORT leaves its kick in the temporary folder: a window that opens
+    // deletes those older than a day.
+    static void removeOldDragFiles();
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
@@ -69,24 +87,45 @@ public:
     void onClickFileChosen(const juce::FileChooser& chooser);
     // The chooser's completion with its result: loads the file when there is one, then rebuilds.
     void loadChosenClickFile(const juce::File& file);
+    // Refill a box from names already in menu order.
+    void showPresets(const juce::StringArray& menuOrderedNames);
+    void showUserClicks(const juce::StringArray& menuOrderedNames);
+    juce::String currentPresetName() const;
+    // The click in use with where it comes from, so that a user click named like a factory click
+    // is told apart from it.
+    MenuContents::CurrentClick currentClick() const;
 
     //==== Save panel (EditorSavePanel.cpp) ============================================================
     void onSaveClicked() { showSavePanel(); }
     void showSavePanel();
+    // The panel's SAVE or REPLACE: saves unless the name is refused, or is taken and replacing it
+    // has not been confirmed; the preset menu is rebuilt after a save.
+    SaveAnswer savePresetFromPanel(const juce::String& name, bool replace);
 
     //==== Interface scale and settings file (EditorScale.cpp) =========================================
     void applyGuiScale(float scale, bool persist);
+    // The host's display scale, which the VST3 wrapper passes at creation and on every change of
+    // display: the framework draws at the host's scale times guiScale.
+    void setScaleFactor(float newHostScale) override;
     static juce::File getSettingsFile();
     void onScaleClicked();
     void onScaleChosen(int result);
     // The scale an editor opens at: the state's "guiScale", else the settings file's, else 1.
     float readInitialGuiScale() const;
+    // After a change of size: a window of the editor's own is moved back inside its display's work area.
+    void keepWindowInsideWorkArea();
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
-    // Renders the preview and hands it to the curve editor, which then follows the processor.
+    // Asks for a preview of the kick as it stands, and has the curve editor follow the processor.
     void refreshFromProcessor();
+    // Hands the newest finished preview, if any, to the curve editor.
+    void showFinishedPreview();
     void refreshKnobTexts();
+    // The 2-second rescan: asks for a walk of the folders, and takes the listings back on a later
+    // tick, rebuilding a menu whose listing changed once the user is not choosing in it.
+    void requestRescan();
+    void takeRescannedListings();
 
     //==== Frame (TamberloEditor.cpp) ==================================================================
     // Counts every change of every parameter in the processor's stateVersion; any thread.
@@ -151,6 +190,11 @@ public:
     juce::ComboBox clickBox;
     juce::StringArray userClickNames;
     juce::StringArray presetNames;
+    juce::File clicksFolder; // as the last click-menu rebuild or rescan found it
+    MenuContents::ShownEntry presetBoxShown, clickBoxShown;
+    ListingScanner listingScanner;
+    int menuRebuilds = 0; // direct rebuilds; a walk asked for before the last one is stale
+    std::optional<juce::StringArray> rescannedPresets, rescannedClicks; // waiting for a free box
     int rescanTicks = 0;
     ParamKnob clickGainKnob;
     ParamKnob clickPitchKnob;
@@ -173,9 +217,14 @@ public:
 
     juce::TextButton scaleButton { "100%" };
     float guiScale = 1.0f;
+    float hostScale = 1.0f;
     juce::AudioBuffer<float> previewBuffer;
+    // Declared after everything its completion touches, so it stops first.
+    PreviewRenderer previewRenderer { [this] { showFinishedPreview(); } };
     int lastStateVersion = -1;
     int hookTicks = 0;
+    bool menuWasOpen = false;
+    bool hadKeyboardBeforeMenu = false;
     juce::StringArray listenedParameterIds;
     juce::Array<ParamKnob*> knobs;
 
@@ -184,6 +233,8 @@ public:
     // Shows the tooltip texts, in the look and feel's colours; a child of the window so that a host
     // needs no desktop window of its own for it.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // The alert of the last export that failed, while it is open.
+    std::unique_ptr<juce::AlertWindow> exportAlert;
 
     static constexpr int editorWidth = 980;
     static constexpr int editorHeight = 724;

@@ -30,11 +30,15 @@ juce::uint64 digitValue(const juce::String& name)
 
 juce::File getClicksFolder()
 {
-    const auto presetFolder = getUserPresetFolder();
-    if (presetFolder == juce::File())
+    return getClicksFolderIn(getUserPresetFolder());
+}
+
+juce::File getClicksFolderIn(const juce::File& userPresetFolder)
+{
+    if (userPresetFolder == juce::File())
         return {};
 
-    auto folder = presetFolder.getChildFile("Clicks");
+    auto folder = userPresetFolder.getChildFile("Clicks");
     folder.createDirectory();
     return folder;
 }

@@ -14,6 +14,8 @@ constexpr const char* userClickPatterns = "*.wav;*.aif;*.aiff;*.flac";
 
 // The "Clicks" folder in the user preset folder, created when missing (a failure is ignored).
 juce::File getClicksFolder();
+// The same for a user preset folder already found; an empty File for an empty one.
+juce::File getClicksFolderIn(const juce::File& userPresetFolder);
 
 // Listed names of all user clicks: paths relative to the Clicks folder without their extension,
 // "/" between folder levels ("Kits/Dry/Snap"), sorted ignoring letter case.

@@ -99,6 +99,12 @@ juce::File getFactoryPresetFolder()
 
 juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern)
 {
+    return listFilesRecursive(folder, pattern, [] { return false; });
+}
+
+juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern,
+                                     const std::function<bool()>& shouldStop)
+{
     juce::StringArray names;
     if (folder == juce::File() || !folder.isDirectory())
         return names;
@@ -110,9 +116,12 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
 
     // Every file is matched here rather than by the search, whose match follows the platform's
     // letter-case rule; cycles through links are not followed.
-    for (const auto& file :
-         folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
     {
+        if (shouldStop())
+            break;
+        const auto file = entry.getFile();
         const auto fileName = file.getFileName();
         const bool matches =
             std::any_of(wildcards.begin(), wildcards.end(),
@@ -128,8 +137,14 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
 
 juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder)
 {
-    auto names = listFilesRecursive(userFolder, presetPattern);
-    for (const auto& name : listFilesRecursive(factoryFolder, presetPattern))
+    return listPresetsIn(userFolder, factoryFolder, [] { return false; });
+}
+
+juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder,
+                                const std::function<bool()>& shouldStop)
+{
+    auto names = listFilesRecursive(userFolder, presetPattern, shouldStop);
+    for (const auto& name : listFilesRecursive(factoryFolder, presetPattern, shouldStop))
         if (!names.contains(name))
             names.add(name);
     names.sort(true);
@@ -153,6 +168,23 @@ bool isSafePresetName(const juce::String& name)
                         { return part.isNotEmpty() && part.trimCharactersAtEnd(". ").isEmpty(); });
 }
 
+juce::String cleanPresetName(const juce::String& typedName)
+{
+    return typedName.trim().replaceCharacter('\\', '/');
+}
+
+juce::String presetNameProblem(const juce::String& typedName)
+{
+    const auto name = cleanPresetName(typedName);
+    if (name.isEmpty())
+        return "Type a name for the preset.";
+    if (isSafePresetName(name))
+        return {};
+    if (name.endsWithChar('/'))
+        return "Add a name after the last \"/\".";
+    return "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\".";
+}
+
 juce::File presetFileIn(const juce::File& folder, const juce::String& name)
 {
     if (folder == juce::File() || !isSafePresetName(name))
@@ -161,16 +193,33 @@ juce::File presetFileIn(const juce::File& folder, const juce::String& name)
     return file.isAChildOf(folder) ? file : juce::File();
 }
 
+juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name)
+{
+    const auto file = presetFileIn(folder, name);
+    if (file == juce::File() || file.existsAsFile())
+        return file;
+
+    // Where file names keep letter case, "Deep.TBPRESET" is listed as "Deep" too.
+    const auto leaf = file.getFileNameWithoutExtension();
+    for (const auto& entry : juce::RangedDirectoryIterator(file.getParentDirectory(), false, "*",
+                                                           juce::File::findFiles))
+    {
+        const auto candidate = entry.getFile();
+        if (candidate.getFileNameWithoutExtension() == leaf &&
+            candidate.getFileExtension().equalsIgnoreCase(presetExtension))
+            return candidate;
+    }
+    return {};
+}
+
 juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,
                                const juce::File& factoryFolder)
 {
-    const auto userFile = presetFileIn(userFolder, name);
-    if (userFile.existsAsFile())
+    if (const auto userFile = existingPresetFileIn(userFolder, name); userFile.existsAsFile())
         return userFile;
-    const auto factoryFile = presetFileIn(factoryFolder, name);
-    if (factoryFile.existsAsFile())
+    if (const auto factoryFile = existingPresetFileIn(factoryFolder, name); factoryFile.existsAsFile())
         return factoryFile;
-    return userFile;
+    return presetFileIn(userFolder, name);
 }
 
 juce::File resolvePresetFile(const juce::String& name)

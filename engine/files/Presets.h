@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Preset folders, names and listings: no processor state, message thread. The functions that
 // take folders are the whole logic; the ones without arguments apply it to the real folders.
 
@@ -22,18 +24,37 @@ juce::File getFactoryPresetFolder();
 // wildcards, which ignore letter case; sorted ignoring case. A missing folder gives none.
 juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern);
 
+// The same, giving up as soon as shouldStop answers true (asked before every file); what was
+// found until then is returned. Any thread.
+juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern,
+                                     const std::function<bool()>& shouldStop);
+
 // User preset names, then the factory names the user folder does not have (case counts there),
 // sorted ignoring case.
 juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder);
+juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder,
+                                const std::function<bool()>& shouldStop);
 
 // False for a name that could reach outside the folder it is looked up in: an absolute or
 // home-relative path, a drive or stream colon, a "." or ".." part, or an empty last part.
 bool isSafePresetName(const juce::String& name);
 
+// A name as typed, as it is saved: white space trimmed, "\\" taken as "/".
+juce::String cleanPresetName(const juce::String& typedName);
+
+// Why a typed name cannot be saved under, in a sentence for the user; empty when it can.
+juce::String presetNameProblem(const juce::String& typedName);
+
 // The file a preset name stands for in a folder; an empty File for an unsafe name or no folder.
 juce::File presetFileIn(const juce::File& folder, const juce::String& name);
 
-// The user's file when it exists, else the factory's when that exists, else the user's.
+// The preset file of that name in a folder as it exists there: the listing takes the extension in
+// any letter case, so "Deep.TBPRESET" is the file of the name "Deep" when "Deep.tbpreset" is not
+// there. A non-existent File when there is none.
+juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name);
+
+// The user's file when it exists, else the factory's when that exists, else the user's (its
+// extension in any letter case, as listed).
 juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,
                                const juce::File& factoryFolder);
 juce::File resolvePresetFile(const juce::String& name);

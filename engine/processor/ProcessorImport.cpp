@@ -98,6 +98,7 @@ juce::String TamberloProcessor::importKickFile(const juce::File& file, const Ana
         setParameterValue(id, value);
 
     installImportedTop(*this, file, name, analysis, options);
+    clearPresetName();
     ++stateVersion;
     return {};
 }

@@ -1,6 +1,7 @@
 #include "engine/processor/TamberloProcessor.h"
 
 #include "engine/files/AudioFileWriting.h"
+#include "engine/files/TempExports.h"
 
 namespace
 {
@@ -13,11 +14,6 @@ int exportBitDepthFor(const juce::AudioBuffer<float>& rendered)
 {
     const float peak = rendered.getMagnitude(0, 0, rendered.getNumSamples());
     return peak > 1.0f ? floatBitDepth : integerBitDepth;
-}
-
-juce::File exportFolder()
-{
-    return juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Vellmor");
 }
 
 juce::String exportFileName()
@@ -34,7 +30,7 @@ juce::File TamberloProcessor::exportWavToTemp(float velocity)
     juce::AudioBuffer<float> rendered;
     renderOffline(rendered, velocity);
 
-    const auto folder = exportFolder();
+    const auto folder = getTempExportFolder();
     if (!folder.createDirectory())
         return {};
     const auto file = folder.getChildFile(exportFileName());

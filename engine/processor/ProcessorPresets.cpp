@@ -6,13 +6,19 @@
 
 bool TamberloProcessor::savePreset(const juce::String& name)
 {
-    const auto cleanName = name.trim().replaceCharacter('\\', '/');
+    const auto cleanName = cleanPresetName(name);
     if (cleanName.isEmpty())
         return false;
-    const auto file = presetFileIn(getUserPresetFolder(), cleanName);
+    const auto folder = getUserPresetFolder();
+    auto file = presetFileIn(folder, cleanName);
+    if (file == juce::File())
+        return false;
+    // Replacing a preset writes over the file it was listed from, whatever its extension's case.
+    if (const auto existing = existingPresetFileIn(folder, cleanName); existing.existsAsFile())
+        file = existing;
     // A folder where the file would go is the user's and stays: some platforms' replace calls
     // (Wine's) move it aside instead of refusing.
-    if (file == juce::File() || file.isDirectory())
+    if (file.isDirectory())
         return false;
 
     const juce::ScopedLock lock(stateTreeLock);
@@ -74,4 +80,10 @@ void TamberloProcessor::loadDefaultPreset()
             return;
         }
     }
+}
+
+void TamberloProcessor::clearPresetName()
+{
+    const juce::ScopedLock lock(stateTreeLock);
+    presetName.clear();
 }

@@ -82,10 +82,7 @@ void TamberloProcessor::resetToInitPatch()
             ranged->setValueNotifyingHost(ranged->getDefaultValue());
     clearImportedTop();
     setEnvelopes(EnvelopeSet());
-    {
-        const juce::ScopedLock lock(stateTreeLock);
-        presetName.clear();
-    }
+    clearPresetName();
     ++stateVersion;
 }
 

@@ -20,7 +20,7 @@ TamberloProcessor::TamberloProcessor()
       currentEnvelopes(std::make_shared<const EnvelopeSet>())
 {
     formatManager.registerBasicFormats();
-    offlineEngine.prepare(44100.0, 512);
+    offlineEngine.prepare(44100.0, offlineBlockSize);
 
     for (auto* id : listenedParameters)
         parameters.addParameterListener(id, this);
@@ -60,7 +60,7 @@ void TamberloProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
 
     {
         const juce::ScopedLock lock(offlineEngineLock);
-        offlineEngine.prepare(sampleRate, 512);
+        offlineEngine.prepare(sampleRate, offlineBlockSize);
     }
 
     setLatencySamples(liveEngine.getDeclickLength());

@@ -68,6 +68,8 @@ public:
 
     // Message thread: the current kick rendered from its note-on, for the kick length plus 50 ms.
     void renderOffline(juce::AudioBuffer<float>& out, float velocity);
+    // The block size of offline renders: a render in blocks of another size may differ slightly.
+    static constexpr int offlineBlockSize = 512;
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 
@@ -156,6 +158,8 @@ public:
     // Loads the first listed preset whose last name part is "default" in any letter case, then
     // empties the undo list.
     void loadDefaultPreset();
+    // The sound is no longer a preset's (INIT, an import): no name is shown or offered for saving.
+    void clearPresetName();
 
     //==== Offline render, export and self-test (ProcessorOffline.cpp) =================================
     // Renders the kick at velocity 0..1 and writes it as a mono WAV into the "Vellmor" folder of the

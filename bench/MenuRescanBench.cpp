@@ -1,0 +1,96 @@
+// The window's 2-second rescan of the preset folders and the Clicks folder, as the message
+// thread sees it: the tick that asks for the walk plus the tick that takes the listings, with
+// the walk itself (on its own thread) left out of the time.
+
+#include "editor/window/TamberloEditor.h"
+#include "engine/files/ClickLibrary.h"
+#include "engine/processor/TamberloProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace
+{
+constexpr int clickFolders = 50;
+
+// HOME and the XDG configuration folder in a fresh temporary folder while it lives, so that the
+// processor's preset and Clicks folders are the benchmark's own.
+class ScratchHome
+{
+public:
+    ScratchHome()
+    {
+        if (const char* home = std::getenv("HOME"))
+            savedHome = home;
+        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+            savedConfig = config;
+        folder = juce::File::createTempFile("vellmor-rescan-home");
+        folder.createDirectory();
+        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", folder.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchHome()
+    {
+        setenv("HOME", savedHome.toRawUTF8(), 1);
+        if (savedConfig.isEmpty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", savedConfig.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::String savedHome, savedConfig;
+    juce::File folder;
+};
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// range(0): files in the Clicks folder, spread over 50 folders; range(1): 1 when a file is added
+// before every rescan, so that the click menu is rebuilt each time.
+void BM_MenuRescanOnTheMessageThread(benchmark::State& state)
+{
+    const int files = (int) state.range(0);
+    const bool folderChanges = state.range(1) != 0;
+    juce::ScopedJuceInitialiser_GUI framework;
+    ScratchHome home;
+    const auto clicks = getClicksFolder();
+    for (int i = 0; i < files; ++i)
+        clicks.getChildFile("Kit " + juce::String(i % clickFolders))
+            .getChildFile("Hit " + juce::String(i) + ".wav")
+            .create();
+
+    TamberloProcessor processor;
+    TamberloEditor editor(processor);
+    editor.stopTimer(); // the benchmark gives the ticks
+    int added = 0;
+
+    for (auto _ : state)
+    {
+        while ((editor.rescanTicks + 1) % TamberloEditor::rescanIntervalTicks != 0)
+            editor.timerCallback();
+        if (folderChanges)
+            clicks.getChildFile("Added " + juce::String(added++) + ".wav").create();
+
+        double seconds = secondsOf([&] { editor.timerCallback(); });
+        while (editor.listingScanner.isScanning())
+            juce::Thread::sleep(1);
+        seconds += secondsOf([&] { editor.timerCallback(); });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["files"] = files;
+}
+BENCHMARK(BM_MenuRescanOnTheMessageThread)
+    ->Args({ 500, 0 })
+    ->Args({ 5000, 0 })
+    ->Args({ 5000, 1 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,243 @@
+#include "tests/RealInput.h"
+
+#if JUCE_WINDOWS
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+// On Windows the same hands are Windows' own input queue (SendInput): the desktop decides which
+// window gets the events. Key names are the X names the tests use.
+struct RealInput::Functions
+{
+};
+
+namespace
+{
+void send(INPUT input)
+{
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
+{
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = flags;
+    send(input);
+}
+
+WORD virtualKeyFor(const char* name)
+{
+    const std::pair<const char*, WORD> named[] = {
+        { "Control_L", VK_CONTROL }, { "Shift_L", VK_SHIFT },   { "Alt_L", VK_MENU },
+        { "space", VK_SPACE },       { "Escape", VK_ESCAPE },   { "Delete", VK_DELETE },
+        { "Return", VK_RETURN },     { "BackSpace", VK_BACK },  { "Tab", VK_TAB },
+        { "Left", VK_LEFT },         { "Right", VK_RIGHT },     { "Up", VK_UP },
+        { "Down", VK_DOWN },         { "Home", VK_HOME },       { "End", VK_END },
+    };
+    for (const auto& [x, vk] : named)
+        if (std::strcmp(x, name) == 0)
+            return vk;
+    if (std::strlen(name) == 1 && std::isalnum((unsigned char) name[0]))
+        return (WORD) std::toupper((unsigned char) name[0]);
+    return 0;
+}
+
+bool isExtended(WORD vk)
+{
+    for (const WORD extended : { VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END })
+        if (vk == extended)
+            return true;
+    return false;
+}
+} // namespace
+
+RealInput::RealInput()
+{
+    display = GetDesktopWindow();
+}
+
+RealInput::~RealInput() = default;
+
+void RealInput::flush()
+{
+    Sleep(0);
+}
+
+void RealInput::moveTo(juce::Point<int> screen)
+{
+    // Absolute positions run from 0 to 65535 across the primary screen.
+    const auto width = std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1);
+    const auto height = std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, MulDiv(screen.x, 65535, width), MulDiv(screen.y, 65535, height));
+    flush();
+}
+
+void RealInput::pressButton()
+{
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    flush();
+}
+
+void RealInput::releaseButton()
+{
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    flush();
+}
+
+void RealInput::sendKey(const char* name, bool down)
+{
+    const auto vk = virtualKeyFor(name);
+    if (vk == 0)
+        return;
+    INPUT input {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = (WORD) MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    send(input);
+}
+#else
+#include <cstdlib>
+#include <dlfcn.h>
+
+// Xlib and XTEST spelled without their headers: the framework loads libX11 at run time too, and
+// the test program links neither.
+struct RealInput::Functions
+{
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*)(void*);
+    using Flush = int (*)(void*);
+    using Sync = int (*)(void*, int);
+    using StringToKeysym = unsigned long (*)(const char*);
+    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+    using QueryExtension = int (*)(void*, int*, int*, int*, int*);
+    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+    using FakeButton = int (*)(void*, unsigned int, int, unsigned long);
+    using FakeKey = int (*)(void*, unsigned int, int, unsigned long);
+
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    Sync sync = nullptr;
+    StringToKeysym stringToKeysym = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
+    QueryExtension queryExtension = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+    FakeKey fakeKey = nullptr;
+
+    bool complete() const
+    {
+        return openDisplay && closeDisplay && flush && sync && stringToKeysym && keysymToKeycode &&
+               queryExtension && fakeMotion && fakeButton && fakeKey;
+    }
+
+    static const Functions* load()
+    {
+        static const Functions functions = []
+        {
+            Functions f;
+            auto* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+            auto* xtst = dlopen("libXtst.so.6", RTLD_LAZY | RTLD_GLOBAL);
+            if (x11 == nullptr || xtst == nullptr)
+                return f;
+            f.openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+            f.closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+            f.flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+            f.sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+            f.stringToKeysym = reinterpret_cast<StringToKeysym>(dlsym(x11, "XStringToKeysym"));
+            f.keysymToKeycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
+            f.queryExtension = reinterpret_cast<QueryExtension>(dlsym(xtst, "XTestQueryExtension"));
+            f.fakeMotion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+            f.fakeButton = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+            f.fakeKey = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+            return f;
+        }();
+        return functions.complete() ? &functions : nullptr;
+    }
+};
+
+namespace
+{
+constexpr unsigned int leftButton = 1;
+constexpr unsigned long now = 0; // X's CurrentTime
+} // namespace
+
+RealInput::RealInput() : x(Functions::load())
+{
+    if (x == nullptr || std::getenv("DISPLAY") == nullptr)
+        return;
+    display = x->openDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display != nullptr && x->queryExtension(display, &event, &error, &major, &minor) == 0)
+    {
+        x->closeDisplay(display);
+        display = nullptr;
+    }
+}
+
+RealInput::~RealInput()
+{
+    if (display != nullptr)
+        x->closeDisplay(display);
+}
+
+void RealInput::flush()
+{
+    x->sync(display, 0);
+}
+
+void RealInput::moveTo(juce::Point<int> screen)
+{
+    x->fakeMotion(display, -1, screen.x, screen.y, now);
+    flush();
+}
+
+void RealInput::pressButton()
+{
+    x->fakeButton(display, leftButton, 1, now);
+    flush();
+}
+
+void RealInput::releaseButton()
+{
+    x->fakeButton(display, leftButton, 0, now);
+    flush();
+}
+
+void RealInput::sendKey(const char* name, bool down)
+{
+    const auto code = x->keysymToKeycode(display, x->stringToKeysym(name));
+    if (code != 0)
+        x->fakeKey(display, code, down ? 1 : 0, now);
+}
+#endif
+
+void RealInput::click(juce::Point<int> screen)
+{
+    moveTo(screen);
+    pressButton();
+    releaseButton();
+}
+
+void RealInput::stroke(const char* key, std::initializer_list<const char*> held)
+{
+    for (const auto* modifier : held)
+        sendKey(modifier, true);
+    sendKey(key, true);
+    sendKey(key, false);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+        sendKey(*it, false);
+    flush();
+}
