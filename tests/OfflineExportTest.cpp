@@ -273,7 +273,12 @@ TEST(TempExports, RemovesRenderedKicksOlderThanTheCutoffOnly)
     {
         const auto file = folder.getChildFile(c.name);
         ASSERT_TRUE(c.folderOfThatName ? file.createDirectory().wasOk() : file.replaceWithText("RIFF"));
+        // The framework sets no folder's times on Windows: there the folder stays new.
+#if JUCE_WINDOWS
+        ASSERT_TRUE(file.setLastModificationTime(now - c.age) || c.folderOfThatName);
+#else
         ASSERT_TRUE(file.setLastModificationTime(now - c.age));
+#endif
         if (c.dragged)
             dragged.add(file.getFullPathName());
     }

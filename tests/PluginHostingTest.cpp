@@ -79,8 +79,10 @@ juce::StringArray programNames(const juce::AudioPluginInstance& plugin)
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
 {
     juce::VST3PluginFormat format;
+    const auto found = scannedPlugins(format);
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, builtBundle().getFullPathName());
+    if (found.size() == 1)
+        format.findAllTypesForFile(types, found[0]);
     if (types.size() != 1)
         return nullptr;
     juce::String error;

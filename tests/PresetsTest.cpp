@@ -342,7 +342,11 @@ TEST_F(PresetFolders, EveryListedNameResolvesToAFileThatExistsWhateverTheExtensi
     writeText(factory.getChildFile("Kits/Factory.TBPRESET"), "<TamberloState/>");
 
     const auto names = listPresetsIn(user, factory);
-    EXPECT_EQ(names, juce::StringArray("Both", "Both", "Kits/Factory", "Kits/Low", "Mixed", "Upper"));
+    // Where names ignore letter case (Windows), the two "Both" files are one.
+    auto expected = juce::StringArray("Both", "Both", "Kits/Factory", "Kits/Low", "Mixed", "Upper");
+    if (!juce::File::areFileNamesCaseSensitive())
+        expected.remove(0);
+    EXPECT_EQ(names, expected);
     for (const auto& name : names)
         EXPECT_TRUE(resolvePresetFileIn(name, user, factory).existsAsFile()) << name;
 
@@ -361,7 +365,12 @@ TEST_F(Presets, APresetListedWithItsExtensionInCapitalsLoadsAndIsReplacedInPlace
     TamberloProcessor processor;
     processor.setParameterValue(ParamIDs::length, 210.0f);
     ASSERT_TRUE(processor.savePreset("Upper"));
-    ASSERT_TRUE(userFolder().getChildFile("Upper.tbpreset").moveFileTo(userFolder().getChildFile("Upper.TBPRESET")));
+    // Written anew under the new name: Wine takes a rename that changes only the letter case as a
+    // rename onto the file itself, which changes nothing.
+    const auto lower = userFolder().getChildFile("Upper.tbpreset");
+    const auto text = lower.loadFileAsString();
+    ASSERT_TRUE(lower.deleteFile());
+    ASSERT_TRUE(userFolder().getChildFile("Upper.TBPRESET").replaceWithText(text, false, false, "\n"));
 
     processor.setParameterValue(ParamIDs::length, 640.0f);
     ASSERT_TRUE(processor.loadPreset("Upper"));
@@ -370,7 +379,10 @@ TEST_F(Presets, APresetListedWithItsExtensionInCapitalsLoadsAndIsReplacedInPlace
     processor.setParameterValue(ParamIDs::length, 333.0f);
     ASSERT_TRUE(processor.savePreset("Upper"));
     EXPECT_EQ(processor.listPresets(), juce::StringArray("Upper"));
-    EXPECT_FALSE(userFolder().getChildFile("Upper.tbpreset").exists());
+    juce::StringArray fileNames;
+    for (const auto& file : userFolder().findChildFiles(juce::File::findFiles, false))
+        fileNames.add(file.getFileName());
+    EXPECT_EQ(fileNames, juce::StringArray("Upper.TBPRESET"));
     processor.setParameterValue(ParamIDs::length, 640.0f);
     ASSERT_TRUE(processor.loadPreset("Upper"));
     EXPECT_NEAR(processor.readParameters().length, 333.0f, 0.01f);

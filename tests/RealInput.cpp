@@ -76,10 +76,9 @@ void RealInput::flush()
 
 void RealInput::moveTo(juce::Point<int> screen)
 {
-    // Absolute positions run from 0 to 65535 across the primary screen.
-    const auto width = std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const auto height = std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, MulDiv(screen.x, 65535, width), MulDiv(screen.y, 65535, height));
+    // The pointer goes to the exact pixel; a relative move of nothing then reports it as a move.
+    SetCursorPos(screen.x, screen.y);
+    sendMouse(MOUSEEVENTF_MOVE);
     flush();
 }
 

@@ -196,16 +196,19 @@ juce::File presetFileIn(const juce::File& folder, const juce::String& name)
 juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name)
 {
     const auto file = presetFileIn(folder, name);
-    if (file == juce::File() || file.existsAsFile())
+    if (file == juce::File() || (file.existsAsFile() && juce::File::areFileNamesCaseSensitive()))
         return file;
 
-    // Where file names keep letter case, "Deep.TBPRESET" is listed as "Deep" too.
+    // "Deep.TBPRESET" is listed as "Deep" too. Where names ignore letter case (Windows) the file is
+    // taken as it is spelled on disk, so that replacing it keeps that spelling.
     const auto leaf = file.getFileNameWithoutExtension();
+    const auto sameLeaf = [&](const juce::String& other)
+    { return juce::File::areFileNamesCaseSensitive() ? other == leaf : other.equalsIgnoreCase(leaf); };
     for (const auto& entry : juce::RangedDirectoryIterator(file.getParentDirectory(), false, "*",
                                                            juce::File::findFiles))
     {
         const auto candidate = entry.getFile();
-        if (candidate.getFileNameWithoutExtension() == leaf &&
+        if (sameLeaf(candidate.getFileNameWithoutExtension()) &&
             candidate.getFileExtension().equalsIgnoreCase(presetExtension))
             return candidate;
     }
