@@ -275,17 +275,23 @@ TEST(UserClicks, ALoadedUserClickIsNamedAsTheListShowsIt)
     EXPECT_TRUE(state["clickData"].toString().isNotEmpty());
 }
 
-TEST(UserClicks, TwoFilesDifferingOnlyInExtensionShareOneNameAndTheFirstFoundLoads)
+TEST(UserClicks, TwoFilesDifferingOnlyInExtensionShareOneNameAndTheSameOneLoadsWhateverTheFolderOrder)
 {
-    const auto folder = clicksFolderWith({"Twin.wav", "Twin.aiff"});
-    EXPECT_EQ(listUserClicks(), juce::StringArray({"Twin", "Twin"}));
+    // Made in both orders: the folder search returns them in the file system's order, which must
+    // not decide which file plays.
+    const std::vector<std::vector<const char*>> orders = {{"Twin.wav", "Twin.aiff"}, {"Twin.aiff", "Twin.wav"}};
+    for (const auto& order : orders)
+    {
+        const auto folder = clicksFolderWith({order[0], order[1]});
+        EXPECT_EQ(listUserClicks(), juce::StringArray({"Twin", "Twin"}));
 
-    const auto firstFound = folder.findChildFiles(juce::File::findFiles, true, "Twin.*")[0];
-    const int expectedLength = firstFound.getFileExtension() == ".wav" ? 100 : 200;
-    TamberloProcessor processor;
-    ASSERT_TRUE(processor.loadUserClickByName("Twin"));
-    EXPECT_EQ(processor.getCurrentClick()->buffer.getNumSamples(), expectedLength);
-    EXPECT_EQ(processor.parameters.state["clickSamplePath"].toString(), firstFound.getFullPathName());
+        const int aiffLength = juce::String(order[0]).endsWith(".aiff") ? 100 : 200;
+        TamberloProcessor processor;
+        ASSERT_TRUE(processor.loadUserClickByName("Twin"));
+        EXPECT_EQ(processor.getCurrentClick()->buffer.getNumSamples(), aiffLength) << order[0];
+        EXPECT_EQ(processor.parameters.state["clickSamplePath"].toString(),
+                  folder.getChildFile("Twin.aiff").getFullPathName());
+    }
 }
 
 TEST(UserClicks, AnUnreadableUserClickLeavesTheClick)

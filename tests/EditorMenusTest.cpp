@@ -4,6 +4,7 @@
 #include "tests/EditorFixtures.h"
 #include "editor/controls/SavePanel.h"
 #include "editor/window/TamberloEditor.h"
+#include "engine/files/AudioFileWriting.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
 #include "engine/processor/TamberloProcessor.h"
@@ -67,11 +68,18 @@ protected:
             writeWav(getClicksFolder().getChildFile(path));
     }
 
+    // A short click in the format its extension names.
     static void writeWav(const juce::File& file)
     {
+        file.getParentDirectory().createDirectory();
+        if (file.hasFileExtension(".aiff"))
+        {
+            juce::AiffAudioFormat aiff;
+            EXPECT_TRUE(writeAudioFile(aiff, file, click_fixtures::decayingTone(1, 441, 0.5f), 44100.0, 16));
+            return;
+        }
         click_fixtures::RawWav wav;
         wav.data = click_fixtures::pcm16(441, 1);
-        file.getParentDirectory().createDirectory();
         wav.writeTo(file);
     }
 

@@ -59,6 +59,11 @@ juce::File findUserClick(const juce::String& name)
     juce::StringArray wildcards;
     wildcards.addTokens(userClickPatterns, ";", {});
 
+    // Two files may share a listed name ("Dup.wav" and "Dup.aiff"). The folder search returns them
+    // in the file system's own order, so the one loaded is chosen by its path instead: the same
+    // file on every machine, the one that sorts first.
+    juce::File found;
+    juce::String foundPath;
     for (const auto& file :
          folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
     {
@@ -66,10 +71,17 @@ juce::File findUserClick(const juce::String& name)
         const bool matches = std::any_of(wildcards.begin(), wildcards.end(),
                                          [&](const juce::String& wildcard)
                                          { return fileName.matchesWildcard(wildcard, true); });
-        if (matches && userClickNameFor(file, folder) == name)
-            return file;
+        if (!matches || userClickNameFor(file, folder) != name)
+            continue;
+        const auto path = file.getRelativePathFrom(folder).replaceCharacter('\\', '/');
+        const int order = found == juce::File() ? -1 : path.compareIgnoreCase(foundPath);
+        if (order < 0 || (order == 0 && path.compare(foundPath) < 0))
+        {
+            found = file;
+            foundPath = path;
+        }
     }
-    return {};
+    return found;
 }
 
 juce::StringArray listFactoryClicks()
