@@ -222,15 +222,8 @@ public:
         EXPECT_TRUE(stroke("z", {"Control_L", "Shift_L"}, [&] { return points() == 2; })) << "Ctrl+Shift+Z";
     }
 
-    // A popup menu on the display: a desktop window other than the editor's.
-    juce::Component* visibleMenu() const
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent(i); c->isVisible() && c != &window)
-                return c;
-        return nullptr;
-    }
+    // The open popup menu (on Windows its drop shadows are desktop windows of their own too).
+    juce::Component* visibleMenu() const { return findMenuWindow(editor); }
 
     TamberloEditor& editor;
     HostWindow window;

@@ -209,6 +209,9 @@ TEST(EditorWindow, DragFromExportIsNoDropOnItsOwnWindowButIsOnAnother)
     RealInput hands;
     if (!hasDisplay() || !hands.isAvailable())
         GTEST_SKIP() << "needs a display (xvfb-run) with real input (XTEST)";
+    // Wine's drag loop asks the thread it runs on which buttons are down, and the framework runs it
+    // on a thread of its own that never saw the press: every drag ends where it began.
+    SKIP_UNDER_WINE("a drag out of a window drops at once where it began");
 
     TamberloProcessor source, other;
     source.prepareToPlay(44100.0, 512);

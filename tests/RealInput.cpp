@@ -9,18 +9,66 @@
 #endif
 #include <windows.h>
 
+#include "tests/EditorFixtures.h"
+
 #include <cctype>
 #include <cstring>
 #include <iterator>
 
 // On Windows the same hands are Windows' own input queue (SendInput): the desktop decides which
 // window gets the events. Key names are the X names the tests use.
+//
+// Windows programs, the framework among them, read keys and buttons as they are when a message is
+// handled (GetAsyncKeyState), not as they were when it was sent: a Ctrl let go before the window
+// has taken the A makes a plain A. So, as a person's hands do, every key stroke and every move of
+// the pointer waits until the window's thread has taken it from its queue. (Under Wine a window
+// just put on the screen also loses a press sent before it has taken the pointer's move onto it.)
 struct RealInput::Functions
 {
+    HHOOK mouseHook = nullptr;
+    HHOOK keyHook = nullptr;
 };
 
 namespace
 {
+// The mouse messages this thread has taken from its queue, and where the last one was.
+struct MouseTaken
+{
+    unsigned int count = 0;
+    POINT at {};
+};
+thread_local MouseTaken mouseTaken;
+
+// The key messages this thread has taken from its queue: the last key and whether it went down.
+struct KeyTaken
+{
+    unsigned int count = 0;
+    WPARAM key = 0;
+    bool down = false;
+};
+thread_local KeyTaken keyTaken;
+
+LRESULT CALLBACK recordKeyTaken(int code, WPARAM key, LPARAM details)
+{
+    if (code == HC_ACTION)
+    {
+        ++keyTaken.count;
+        keyTaken.key = key;
+        keyTaken.down = (details & (1u << 31)) == 0;
+    }
+    return CallNextHookEx(nullptr, code, key, details);
+}
+
+LRESULT CALLBACK recordMouseTaken(int code, WPARAM message, LPARAM details)
+{
+    if (code == HC_ACTION)
+    {
+        ++mouseTaken.count;
+        mouseTaken.at = reinterpret_cast<const MOUSEHOOKSTRUCT*>(details)->pt;
+    }
+    return CallNextHookEx(nullptr, code, message, details);
+}
+
 void send(INPUT input)
 {
     SendInput(1, &input, sizeof(INPUT));
@@ -34,6 +82,39 @@ void sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
     input.mi.dy = dy;
     input.mi.dwFlags = flags;
     send(input);
+}
+
+// A move in the input queue, as a mouse makes it (SetCursorPos is no input: under Wine a press
+// sent right after it lands where the pointer was before). Absolute positions are in 65536ths of
+// the virtual screen; rounded up, they map back onto the exact pixel.
+void sendMoveTo(POINT screen)
+{
+    const auto toUnits = [](int pixel, int origin, int size)
+    { return (LONG) ((((long long) (pixel - origin)) * 65536 + size - 1) / size); };
+    sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
+              toUnits(screen.x, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN)),
+              toUnits(screen.y, GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+}
+
+bool isThisThreads(HWND window)
+{
+    return window != nullptr && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+// The pointer's messages go to the window holding the mouse capture, else to the one under it;
+// keys go to the foreground window.
+bool mouseAtGoesToThisThread(POINT screen)
+{
+    GUITHREADINFO info {};
+    info.cbSize = sizeof(info);
+    if (GetGUIThreadInfo(0, &info) && info.hwndCapture != nullptr)
+        return isThisThreads(info.hwndCapture);
+    return isThisThreads(WindowFromPoint(screen));
+}
+
+bool keysGoToThisThread()
+{
+    return isThisThreads(GetForegroundWindow());
 }
 
 WORD virtualKeyFor(const char* name)
@@ -65,9 +146,16 @@ bool isExtended(WORD vk)
 RealInput::RealInput()
 {
     display = GetDesktopWindow();
+    x = new Functions { SetWindowsHookExW(WH_MOUSE, recordMouseTaken, nullptr, GetCurrentThreadId()),
+                        SetWindowsHookExW(WH_KEYBOARD, recordKeyTaken, nullptr, GetCurrentThreadId()) };
 }
 
-RealInput::~RealInput() = default;
+RealInput::~RealInput()
+{
+    UnhookWindowsHookEx(x->mouseHook);
+    UnhookWindowsHookEx(x->keyHook);
+    delete x;
+}
 
 void RealInput::flush()
 {
@@ -76,10 +164,27 @@ void RealInput::flush()
 
 void RealInput::moveTo(juce::Point<int> screen)
 {
-    // The pointer goes to the exact pixel; a relative move of nothing then reports it as a move.
-    SetCursorPos(screen.x, screen.y);
-    sendMouse(MOUSEEVENTF_MOVE);
-    flush();
+    const POINT target { screen.x, screen.y };
+    const auto taken = [&] { return mouseTaken.at.x == target.x && mouseTaken.at.y == target.y; };
+
+    // Wine now and then loses a move into a window (the pointer is there, the window is never
+    // told); a person would nudge the mouse, and so do these hands.
+    for (int attempt = 0;; ++attempt)
+    {
+        // A pointer already there makes no move: it steps aside first, as a hand would.
+        POINT now {};
+        if (GetCursorPos(&now) && now.x == target.x && now.y == target.y)
+            sendMoveTo({ target.x > 0 ? target.x - 1 : target.x + 1, target.y });
+        const auto takenBefore = mouseTaken.count;
+        sendMoveTo(target);
+        const bool lastAttempt = attempt == 4;
+        if (editor_fixtures::pumpUntil(
+                [&]
+                { return !mouseAtGoesToThisThread(target) || (mouseTaken.count != takenBefore && taken()); },
+                lastAttempt ? editor_fixtures::lastGuardMilliseconds : 2000) ||
+            lastAttempt)
+            return;
+    }
 }
 
 void RealInput::pressButton()
@@ -105,6 +210,15 @@ void RealInput::sendKey(const char* name, bool down)
     input.ki.wScan = (WORD) MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
     send(input);
+    // Wait until the window's thread has taken the key from its queue (a character made from a key
+    // is taken before the next key event).
+    const auto takenBefore = keyTaken.count;
+    editor_fixtures::pumpUntil(
+        [&]
+        {
+            return !keysGoToThisThread() ||
+                   (keyTaken.count != takenBefore && keyTaken.key == vk && keyTaken.down == down);
+        });
 }
 #else
 #include <cstdlib>

@@ -101,6 +101,16 @@ juce::File userApplicationDataIn(const juce::File& home)
 #endif
 }
 
+bool runsUnderWine()
+{
+#if JUCE_WINDOWS
+    const auto ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 juce::File builtStandalone()
 {
 #if JUCE_WINDOWS

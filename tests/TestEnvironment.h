@@ -72,6 +72,9 @@ juce::File homeForStartedProgram(const juce::String& name);
 // Starts a program with the given further variables ("NAME=value") in its environment.
 bool startProgram(juce::ChildProcess& child, const juce::File& program, const juce::StringArray& variables);
 
+// Whether the program runs under Wine, not Windows itself.
+bool runsUnderWine();
+
 #if JUCE_WINDOWS
 // Holds a file open the way a program reading it does on Windows: others may read it, but not
 // write, rename, replace or delete it until the object goes.
@@ -96,3 +99,8 @@ private:
 #else
 #define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
+
+// Ends a test of something Windows does and Wine does not, with the reason.
+#define SKIP_UNDER_WINE(reason)                                                                              \
+    if (test_environment::runsUnderWine())                                                                   \
+    GTEST_SKIP() << "not under Wine: " << reason
