@@ -219,8 +219,14 @@ TEST(ThreadStress, PreviewsRenderWhileTheKickChangesAndPlays)
 
     juce::Random random(11);
     int previews = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+    // At least 1.5 s and six previews; a slow machine (or a sanitizer build) takes longer, up to a minute.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now - start > std::chrono::seconds(60)
+            || (now - start > std::chrono::milliseconds(1500) && previews > 5);
+    };
+    for (int round = 0; !enough(); ++round)
     {
         EnvelopeSet edited = *processor.getEnvelopes();
         edited.pitch.points[1].v = 60.0f + 400.0f * random.nextFloat();
