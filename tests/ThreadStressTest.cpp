@@ -19,6 +19,15 @@ namespace
 constexpr double stressRate = 48000.0;
 constexpr int stressBlock = 128;
 
+// A stress loop runs at least `minimum` and until `done` holds: a slow machine (or a sanitizer build)
+// runs it longer instead of failing, up to a minute.
+template <typename Done>
+bool ranEnough(std::chrono::steady_clock::time_point start, std::chrono::milliseconds minimum, Done done)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed > std::chrono::seconds(60) || (elapsed > minimum && done());
+}
+
 // The audio side: processBlock with host automation and notes until told to stop.
 class AudioThread
 {
@@ -91,8 +100,10 @@ TEST(ThreadStress, MessageThreadWorkWhileTheAudioThreadPlays)
     AudioThread audio(processor);
     juce::Random random(3);
     juce::AudioBuffer<float> offline;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&]
+    { return ranEnough(start, std::chrono::milliseconds(1500), [&] { return audio.blocks() > 100; }); };
+    for (int round = 0; !enough(); ++round)
     {
         EnvelopeSet edited = *processor.getEnvelopes();
         edited.amp.insertPoint(random.nextFloat());
@@ -137,8 +148,10 @@ TEST(ThreadStress, StateSavedOnAnotherThreadWhileTheMessageThreadEdits)
     });
 
     juce::Random random(5);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    while (std::chrono::steady_clock::now() < until)
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&]
+    { return ranEnough(start, std::chrono::milliseconds(800), [&] { return saves.load() > 10; }); };
+    while (!enough())
     {
         processor.setParameterValue(ParamIDs::outGain, random.nextFloat() * 10.0f - 20.0f);
         processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
@@ -177,13 +190,12 @@ TEST(ThreadStress, EditorClosesWhileTheHostAutomatesParameters)
     processor.prepareToPlay(stressRate, stressBlock);
     AudioThread audio(processor);
 
-    // At least 1.5 s and six windows; a slow machine (or a sanitizer build) takes longer, up to a minute.
     int windows = 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto enough = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        return now - start > std::chrono::seconds(60)
-            || (now - start > std::chrono::milliseconds(1500) && windows > 5 && audio.blocks() > 100);
+    const auto enough = [&]
+    {
+        return ranEnough(start, std::chrono::milliseconds(1500),
+                         [&] { return windows > 5 && audio.blocks() > 100; });
     };
     while (!enough())
     {
@@ -219,13 +231,9 @@ TEST(ThreadStress, PreviewsRenderWhileTheKickChangesAndPlays)
 
     juce::Random random(11);
     int previews = 0;
-    // At least 1.5 s and six previews; a slow machine (or a sanitizer build) takes longer, up to a minute.
     const auto start = std::chrono::steady_clock::now();
-    const auto enough = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        return now - start > std::chrono::seconds(60)
-            || (now - start > std::chrono::milliseconds(1500) && previews > 5);
-    };
+    const auto enough = [&]
+    { return ranEnough(start, std::chrono::milliseconds(1500), [&] { return previews > 5; }); };
     for (int round = 0; !enough(); ++round)
     {
         EnvelopeSet edited = *processor.getEnvelopes();
