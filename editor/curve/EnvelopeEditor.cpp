@@ -653,7 +653,8 @@ void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const Valu
     }
 
     const auto* reference = referenceCurve();
-    const auto& referencePoints = reference != nullptr ? reference->points : std::vector<EnvelopePoint>{};
+    static const std::vector<EnvelopePoint> noPoints;
+    const auto& referencePoints = reference != nullptr ? reference->points : noPoints; // no copy per paint
     if (gridChanged || backdropStale || !backdrop.isValid() ||
         !samePoints(referencePoints, backdropReference))
     {

@@ -67,8 +67,7 @@ void PreviewRenderer::run()
         {
             const std::lock_guard<std::mutex> lock(slots);
             kick.swap(waiting);
-            rendering = kick.has_value();
-            if (!rendering)
+            if (!kick)
                 idle.signal();
         }
         if (!kick)
@@ -95,7 +94,6 @@ void PreviewRenderer::run()
         {
             const std::lock_guard<std::mutex> lock(slots);
             finished = std::move(preview);
-            rendering = false;
         }
         triggerAsyncUpdate();
     }

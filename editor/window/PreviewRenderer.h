@@ -61,7 +61,6 @@ private:
     std::mutex slots;
     std::optional<Request> waiting;
     std::optional<Preview> finished;
-    bool rendering = false;
     juce::WaitableEvent idle{true};
 
     // The render thread's own: the processor's engines belong to the audio thread and to renders

@@ -34,11 +34,10 @@ juce::Result copyWhole(const juce::File& source, const juce::File& destination)
 
 juce::Result copyFileReplacingTarget(const juce::File& source, const juce::File& target)
 {
-    if (source == target)
-        return source.existsAsFile() ? juce::Result::ok()
-                                     : juce::Result::fail("The rendered kick could not be read back.");
     if (!source.existsAsFile())
         return juce::Result::fail("The rendered kick could not be read back.");
+    if (source == target)
+        return juce::Result::ok();
     if (target.isDirectory())
         return juce::Result::fail("A folder of that name is in the way.");
     const auto folder = target.getParentDirectory();
