@@ -201,48 +201,6 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
     pumpMessages(200);
 }
 
-namespace
-{
-struct PaintCounter : juce::Component
-{
-    void paint(juce::Graphics& g) override
-    {
-        ++paints;
-        g.fillAll(juce::Colours::black);
-    }
-    int paints = 0;
-};
-} // namespace
-
-// A repaint asked for reaches the screen in the window and in any other window of the program (a
-// popup menu's), also where the display reports no vertical blanks (Wine on a virtual display).
-TEST(EditorWindow, RepaintsAreDrawnInEveryWindowOfTheProgram)
-{
-    if (!hasDisplay())
-        GTEST_SKIP() << "needs a display (xvfb-run)";
-
-    TamberloProcessor processor;
-    OpenEditor editor(processor);
-    HostWindow window(*editor);
-    PaintCounter inTheWindow, onItsOwn;
-    inTheWindow.setBounds(10, 10, 20, 20);
-    editor->addAndMakeVisible(inTheWindow);
-    onItsOwn.setBounds(window.getScreenBounds().getCentre().x, window.getScreenBounds().getCentre().y, 40, 40);
-    onItsOwn.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    onItsOwn.setVisible(true);
-    ASSERT_TRUE(pumpUntil([&] { return inTheWindow.paints > 0 && onItsOwn.paints > 0; }));
-
-    for (auto* painted : {&inTheWindow, &onItsOwn})
-        for (int round = 0; round < 3; ++round)
-        {
-            const int before = painted->paints;
-            painted->repaint();
-            EXPECT_TRUE(pumpUntil([&] { return painted->paints > before; }))
-                << (painted == &onItsOwn ? "a window of its own" : "the editor's window") << ", round " << round;
-        }
-    editor->removeChildComponent(&inTheWindow);
-}
-
 // A kick dragged out of EXPORT by a real pointer and let go over its own window changes nothing
 // there; another Vellmor window takes it. (Within one program the window system hands the pointer
 // to the other window during the drag, so that one is given the file as a drop directly.)

@@ -13,7 +13,6 @@
 #include "editor/window/ListingScanner.h"
 #include "editor/window/MenuContents.h"
 #include "editor/window/PreviewRenderer.h"
-#include "editor/window/VBlankFallback.h"
 
 #include <memory>
 #include <optional>
@@ -234,8 +233,6 @@ public:
     // Shows the tooltip texts, in the look and feel's colours; a child of the window so that a host
     // needs no desktop window of its own for it.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
-    // Paints the program's windows where the display never reports a vertical blank.
-    VBlankFallback vblankFallback { *this };
     // The alert of the last export that failed, while it is open.
     std::unique_ptr<juce::AlertWindow> exportAlert;
 
