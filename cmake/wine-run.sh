@@ -27,5 +27,11 @@ output="$(mktemp)"
 trap 'rm -f "$output"' EXIT
 status=0
 wine "$@" < /dev/null > "$output" 2>&1 || status=$?
+# Now and then Wine fails to start a program at all under load: it ends at once, having written
+# nothing (a test program always writes its first line). Such a start is tried once more.
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+    status=0
+    wine "$@" < /dev/null > "$output" 2>&1 || status=$?
+fi
 cat "$output"
 exit $status

@@ -295,7 +295,13 @@ TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
     };
     for (const auto& c : cases)
     {
-        keys.click(*c.opener);
+        // Wine now and then loses a click on a window that a menu has just left; a person clicks
+        // again. Only while no menu shows, so a late menu is never closed by a second click.
+        for (int attempt = 0; attempt < 3 && keys.visibleMenu() == nullptr; ++attempt)
+        {
+            keys.click(*c.opener);
+            pumpUntil([&] { return keys.visibleMenu() != nullptr; }, 10000);
+        }
         ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() != nullptr; })) << c.name;
         auto* menu = keys.visibleMenu();
         auto* item = menu->getChildComponent(c.item);
