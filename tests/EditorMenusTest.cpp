@@ -439,10 +439,17 @@ protected:
         pumpMessages(60);
     }
 
+    // Whether the panel is still shut a moment after what should have left it open.
     bool boxClosed()
     {
         pumpMessages(60);
         return box == nullptr;
+    }
+
+    // Waits for the panel to go (it goes asynchronously); whether it did.
+    bool boxCloses()
+    {
+        return editor_fixtures::pumpUntil([&] { return box == nullptr; });
     }
 
     juce::Component::SafePointer<juce::CallOutBox> box;
@@ -474,7 +481,7 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
     processor->setParameterValue(ParamIDs::length, 222.0f);
     panel->nameEditor.setText("Kicks/Deep", false);
     press(*panel, true);
-    EXPECT_TRUE(boxClosed());
+    EXPECT_TRUE(boxCloses());
 
     EXPECT_TRUE(getUserPresetFolder().getChildFile("Kicks/Deep.tbpreset").existsAsFile());
     EXPECT_EQ(walk(editor->presetBox), (Entries{ "1 Air", "2 Punchy", "# BASS", "3 Deep", "4 Warm", "# KICKS",
@@ -492,7 +499,7 @@ TEST_F(EditorWithDisplay, SavePanelOpensOnTheCurrentNameAndSavesIntoANewGroupOnR
     EXPECT_EQ(panel->message.getText(), "Type a name for the preset.");
     EXPECT_EQ(panel->panelSaveButton.getButtonText(), "SAVE");
     EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_TRUE(boxClosed());
+    EXPECT_TRUE(boxCloses());
     EXPECT_EQ(processor->listPresets().size(), 5);
 }
 
@@ -537,7 +544,7 @@ TEST_F(EditorWithDisplay, SavePanelRefusesNamesItCannotSaveUnderAndStaysOpenSayi
     type(*panel, "Bass/Deeper");
     EXPECT_EQ(panel->message.getText(), "");
     press(*panel);
-    EXPECT_TRUE(boxClosed());
+    EXPECT_TRUE(boxCloses());
     EXPECT_EQ(processor->presetName, "Bass/Deeper");
 }
 
@@ -572,6 +579,8 @@ TEST_F(EditorWithDisplay, SavePanelAsksBeforeReplacingAPresetAndAnEditAsksAgain)
     for (const auto& step : steps)
     {
         step.act();
+        if (!step.open)
+            boxCloses();
         ASSERT_EQ(box != nullptr, step.open) << step.what;
         if (step.open)
         {
@@ -599,7 +608,7 @@ TEST_F(EditorWithDisplay, SavePanelEscapeClosesWithoutSavingEvenWhileAskingToRep
         else
             type(*panel, "Fresh");
         EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-        EXPECT_TRUE(boxClosed()) << askFirst;
+        EXPECT_TRUE(boxCloses()) << askFirst;
     }
     EXPECT_EQ(processor->listPresets(), juce::StringArray("Punchy"));
     EXPECT_NEAR(savedLength("Punchy"), 100.0f, 0.01f);
@@ -621,7 +630,7 @@ TEST_F(EditorWithDisplay, SavePanelIsDrawnAtTheWindowsInterfaceScale)
         EXPECT_GE(box->getScreenBounds().getY(), save.getBottom() - 2) << scale;
         EXPECT_TRUE(box->getScreenBounds().getHorizontalRange().intersects(save.getHorizontalRange())) << scale;
         EXPECT_TRUE(panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-        EXPECT_TRUE(boxClosed()) << scale;
+        EXPECT_TRUE(boxCloses()) << scale;
     }
 }
 
@@ -635,7 +644,7 @@ TEST_F(EditorWithDisplay, SavePanelPressedAfterTheWindowClosedSavesNothingAndClo
     editor.reset(); // the host closes the plug-in window
     panel->panelSaveButton.onClick();
     panel->nameEditor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    EXPECT_TRUE(boxClosed());
+    EXPECT_TRUE(boxCloses());
 
     EXPECT_FALSE(getUserPresetFolder().getChildFile("Late.tbpreset").exists());
     EXPECT_EQ(processor->presetName, "");
