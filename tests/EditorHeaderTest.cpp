@@ -194,7 +194,7 @@ public:
     template <typename Done> bool stroke(const char* key, std::initializer_list<const char*> held, Done done)
     {
         hands.stroke(key, held);
-        return pumpUntil(done, 3000);
+        return pumpUntil(done); // a slow machine (or a sanitizer build) gets the time it needs
     }
 
     // Every key of the window works: space queues a note; Ctrl+A, Escape and Delete edit the
