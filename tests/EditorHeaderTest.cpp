@@ -194,7 +194,7 @@ public:
     template <typename Done> bool stroke(const char* key, std::initializer_list<const char*> held, Done done)
     {
         hands.stroke(key, held);
-        return pumpUntil(done); // a slow machine (or a sanitizer build) gets the time it needs
+        return pumpUntil(done, 3000);
     }
 
     // Every key of the window works: space queues a note; Ctrl+A, Escape and Delete edit the
@@ -295,13 +295,7 @@ TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
     };
     for (const auto& c : cases)
     {
-        // Wine now and then loses a click on a window that a menu has just left; a person clicks
-        // again. Only while no menu shows, so a late menu is never closed by a second click.
-        for (int attempt = 0; attempt < 3 && keys.visibleMenu() == nullptr; ++attempt)
-        {
-            keys.click(*c.opener);
-            pumpUntil([&] { return keys.visibleMenu() != nullptr; }, 10000);
-        }
+        keys.click(*c.opener);
         ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() != nullptr; })) << c.name;
         auto* menu = keys.visibleMenu();
         auto* item = menu->getChildComponent(c.item);
