@@ -20,9 +20,10 @@
 //
 // Windows programs, the framework among them, read keys and buttons as they are when a message is
 // handled (GetAsyncKeyState), not as they were when it was sent: a Ctrl let go before the window
-// has taken the A makes a plain A. So, as a person's hands do, every key stroke and every move of
-// the pointer waits until the window's thread has taken it from its queue. (Under Wine a window
-// just put on the screen also loses a press sent before it has taken the pointer's move onto it.)
+// has taken the A makes a plain A. So, as a person's hands do, every key stroke, every move of the
+// pointer and every press and release waits until the window's thread has taken it from its
+// queue. (Under Wine a window just put on the screen also loses a press sent before it has taken
+// the pointer's move onto it.)
 struct RealInput::Functions
 {
     HHOOK mouseHook = nullptr;
@@ -36,6 +37,7 @@ struct MouseTaken
 {
     unsigned int count = 0;
     POINT at {};
+    unsigned int buttons = 0; // presses and releases among them
 };
 thread_local MouseTaken mouseTaken;
 
@@ -59,12 +61,30 @@ LRESULT CALLBACK recordKeyTaken(int code, WPARAM key, LPARAM details)
     return CallNextHookEx(nullptr, code, key, details);
 }
 
+bool isLeftButtonMessage(UINT message)
+{
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CALLBACK recordMouseTaken(int code, WPARAM message, LPARAM details)
 {
     if (code == HC_ACTION)
     {
         ++mouseTaken.count;
         mouseTaken.at = reinterpret_cast<const MOUSEHOOKSTRUCT*>(details)->pt;
+        if (isLeftButtonMessage((UINT) message))
+            ++mouseTaken.buttons;
     }
     return CallNextHookEx(nullptr, code, message, details);
 }
@@ -74,26 +94,23 @@ void send(INPUT input)
     SendInput(1, &input, sizeof(INPUT));
 }
 
-void sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = dx;
-    input.mi.dy = dy;
-    input.mi.dwFlags = flags;
-    send(input);
-}
+// Where the hands last put the pointer.
+thread_local POINT handAt {};
 
-// A move in the input queue, as a mouse makes it (SetCursorPos is no input: under Wine a press
-// sent right after it lands where the pointer was before). Absolute positions are in 65536ths of
-// the virtual screen; rounded up, they map back onto the exact pixel.
-void sendMoveTo(POINT screen)
+// Pointer input at a place on the screen: a move there, with whatever else the flags add, in the
+// input queue as a mouse makes it (SetCursorPos is no input: under Wine a press sent right after
+// it lands where the pointer was before). Absolute positions are in 65536ths of the virtual
+// screen; rounded up, they map back onto the exact pixel.
+void sendMouseAt(POINT screen, DWORD flags = 0)
 {
     const auto toUnits = [](int pixel, int origin, int size)
     { return (LONG) ((((long long) (pixel - origin)) * 65536 + size - 1) / size); };
-    sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
-              toUnits(screen.x, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN)),
-              toUnits(screen.y, GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = toUnits(screen.x, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    input.mi.dy = toUnits(screen.y, GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | flags;
+    send(input);
 }
 
 bool isThisThreads(HWND window)
@@ -110,6 +127,18 @@ bool mouseAtGoesToThisThread(POINT screen)
     if (GetGUIThreadInfo(0, &info) && info.hwndCapture != nullptr)
         return isThisThreads(info.hwndCapture);
     return isThisThreads(WindowFromPoint(screen));
+}
+
+// A press or a release where the hands put the pointer, taken by the window's thread before the
+// next input. It says where it is itself: under Wine a window that went away under the pointer
+// can still send the pointer back to where it once was (the X pointer's old place), and a press
+// that followed would land there.
+void sendButton(DWORD button)
+{
+    const auto takenBefore = mouseTaken.buttons;
+    sendMouseAt(handAt, button);
+    editor_fixtures::pumpUntil([&]
+                               { return !mouseAtGoesToThisThread(handAt) || mouseTaken.buttons != takenBefore; });
 }
 
 bool keysGoToThisThread()
@@ -174,9 +203,10 @@ void RealInput::moveTo(juce::Point<int> screen)
         // A pointer already there makes no move: it steps aside first, as a hand would.
         POINT now {};
         if (GetCursorPos(&now) && now.x == target.x && now.y == target.y)
-            sendMoveTo({ target.x > 0 ? target.x - 1 : target.x + 1, target.y });
+            sendMouseAt({ target.x > 0 ? target.x - 1 : target.x + 1, target.y });
         const auto takenBefore = mouseTaken.count;
-        sendMoveTo(target);
+        handAt = target;
+        sendMouseAt(target);
         const bool lastAttempt = attempt == 4;
         if (editor_fixtures::pumpUntil(
                 [&]
@@ -189,14 +219,12 @@ void RealInput::moveTo(juce::Point<int> screen)
 
 void RealInput::pressButton()
 {
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    flush();
+    sendButton(MOUSEEVENTF_LEFTDOWN);
 }
 
 void RealInput::releaseButton()
 {
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    flush();
+    sendButton(MOUSEEVENTF_LEFTUP);
 }
 
 void RealInput::sendKey(const char* name, bool down)
