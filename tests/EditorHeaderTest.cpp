@@ -194,7 +194,7 @@ public:
     template <typename Done> bool stroke(const char* key, std::initializer_list<const char*> held, Done done)
     {
         hands.stroke(key, held);
-        return pumpUntil(done, 3000);
+        return pumpUntil(done);
     }
 
     // Every key of the window works: space queues a note; Ctrl+A, Escape and Delete edit the
@@ -328,10 +328,10 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
     window.toFront(true);
 
     ASSERT_TRUE(window.getWantsKeyboardFocus()) << "the window takes the keyboard itself";
-    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }));
 
     window.grabKeyboardFocus();
-    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }));
 
     if (hands.isAvailable())
     {
@@ -344,14 +344,18 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
         // comes later. Space is stroked until the window has it.
         const int notes = processor.getNumWaitingPreviewNotes();
         const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
-        for (int attempt = 0; attempt < 10 && !noteQueued(); ++attempt)
-        {
-            hands.stroke("space");
-            pumpUntil(noteQueued, 300);
-        }
-        EXPECT_TRUE(noteQueued());
+        EXPECT_TRUE(pumpUntil(
+            [&]
+            {
+                if (!noteQueued())
+                {
+                    hands.stroke("space");
+                    pumpUntil(noteQueued, 300);
+                }
+                return noteQueued();
+            }));
         hands.stroke("a", {"Control_L"});
-        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }, 3000));
+        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }));
     }
     content.removeAllChildren();
     window.clearContentComponent();

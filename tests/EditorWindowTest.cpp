@@ -234,14 +234,15 @@ TEST(EditorWindow, DragFromExportIsNoDropOnItsOwnWindowButIsOnAnother)
         pumpMessages(40);
     }
 
+    ASSERT_TRUE(pumpUntil([] { return !ExportButton::getFilesBeingDragged().isEmpty(); })) << "no drag started";
     const auto dragged = ExportButton::getFilesBeingDragged();
-    ASSERT_EQ(dragged.size(), 1) << "no drag started";
+    ASSERT_EQ(dragged.size(), 1);
     EXPECT_FALSE(sourceEditor->isInterestedInFileDrag(dragged));
     EXPECT_TRUE(otherEditor->isInterestedInFileDrag(dragged));
 
     hands.releaseButton();
     // The drop crosses the window system, and the drag ends when the drop is done.
-    EXPECT_TRUE(pumpUntil([] { return ExportButton::getFilesBeingDragged().isEmpty(); }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return ExportButton::getFilesBeingDragged().isEmpty(); }));
     pumpMessages(200);
     EXPECT_TRUE(source.undoStack.isEmpty());
     EXPECT_EQ(source.getClickName(), clickBefore);
@@ -299,7 +300,7 @@ TEST(EditorWindow, FailedExportIsToldInAnAlertInsideTheWindow)
     EXPECT_TRUE(pumpUntil([&] { return editor->exportAlert == nullptr; }));
     EXPECT_FALSE(target.exists());
     // The window has its keys again.
-    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }));
 }
 
 // The built program, started the way a user starts it, shows the window and writes its screenshot.
