@@ -27,7 +27,8 @@ public:
     EnvelopeEditor& curves() const { return editor->envelopeEditor; }
     bool focused()
     {
-        return window.getPeer() != nullptr && pumpUntil([&] { return window.getPeer()->isFocused(); }, 2000);
+        return window.getPeer() != nullptr &&
+               pumpUntil([&] { return window.getPeer()->isFocused(); }, focusWaitMilliseconds);
     }
 
     void press(juce::Point<float> at, int mods = 0) { send(at, Mods(Mods::leftButtonModifier | mods)); }

@@ -33,6 +33,10 @@ inline void pumpMessages(int milliseconds)
 // the suite under Wine) takes.
 constexpr int lastGuardMilliseconds = 180000;
 
+// How long a window test waits for the display to give its window the keyboard focus before it
+// concludes that this display gives none (and skips what needs it): long enough for a slow machine.
+constexpr int focusWaitMilliseconds = 30000;
+
 // Delivers messages until the condition holds or the time is up; whether it holds.
 template <typename Condition>
 bool pumpUntil(Condition condition, int timeoutMilliseconds = lastGuardMilliseconds)

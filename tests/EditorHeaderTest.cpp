@@ -152,7 +152,7 @@ TEST_F(EditorHeader, AfterPlayTheWindowHasTheFocusSoSpacePlaysAgain)
     HostWindow window(*editor);
     auto* peer = window.getPeer();
     ASSERT_NE(peer, nullptr);
-    pumpUntil([&] { return peer->isFocused(); }, 2000);
+    pumpUntil([&] { return peer->isFocused(); }, focusWaitMilliseconds);
     if (!peer->isFocused())
         GTEST_SKIP() << "the display gives the window no focus";
 
@@ -179,7 +179,7 @@ public:
     {
         auto* peer = window.getPeer();
         return hands.isAvailable() && peer != nullptr &&
-               pumpUntil([peer] { return peer->isFocused(); }, 2000);
+               pumpUntil([peer] { return peer->isFocused(); }, focusWaitMilliseconds);
     }
 
     void click(juce::Component& target) { clickAt(target.getScreenBounds().getCentre()); }
