@@ -1,6 +1,7 @@
 #include "engine/files/Presets.h"
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,17 @@ protected:
 
     static juce::File userFolder() { return getUserPresetFolder(); }
 };
+
+// Every file and folder below a folder, by relative path.
+juce::StringArray everythingIn(const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFilesAndDirectories,
+                                                           juce::File::FollowSymlinks::no))
+        paths.add(entry.getFile().getRelativePathFrom(folder));
+    paths.sort(false);
+    return paths;
+}
 
 // A folder of its own below the scratch temporary folder, removed afterwards.
 class PresetFolders : public ::testing::Test
@@ -386,4 +398,67 @@ TEST_F(Presets, APresetListedWithItsExtensionInCapitalsLoadsAndIsReplacedInPlace
     processor.setParameterValue(ParamIDs::length, 640.0f);
     ASSERT_TRUE(processor.loadPreset("Upper"));
     EXPECT_NEAR(processor.readParameters().length, 333.0f, 0.01f);
+}
+
+// A legacy folder whose content is carried over item by item (its move failed, or the user folder
+// was in the way) carries every item it can: one that can be neither moved nor copied stays
+// behind on its own and hides nothing else.
+TEST_F(PresetFolders, LegacyContentGoesOverPastAnItemThatCannotBeCarried)
+{
+    const auto legacy = root.getChildFile("Tamberlo");
+    const auto user = root.getChildFile("Vellmor");
+    const auto held = legacy.getChildFile("Held.tbpreset");
+
+    struct Case
+    {
+        const char* what;
+        bool userFolderInTheWay;
+    };
+    for (const auto& c : { Case { "the user folder is in the way", true }, Case { "the whole move failed", false } })
+    {
+        legacy.deleteRecursively();
+        user.deleteRecursively();
+        for (const char* path : { "A.tbpreset", "Kits/B.tbpreset", "Kits/Deep/C.tbpreset" })
+            writeText(legacy.getChildFile(path), "<TamberloState/>");
+        writeText(legacy.getChildFile("Clicks/theirs.wav"), "legacy click");
+        if (c.userFolderInTheWay)
+            writeText(user.getChildFile("Clicks/mine.wav"), "user click");
+
+        // Files go over before folders, so the held file comes before most of the rest.
+#if JUCE_WINDOWS
+        // A file another program holds open can be neither moved nor copied, and keeps its folder
+        // from moving. Wine moves the folder all the same, so there the folder is held open too.
+        writeText(held, "<TamberloState/>");
+        test_environment::ScopedFileInUse inUse(held, true);
+        ASSERT_TRUE(inUse.isOpen()) << c.what;
+        std::optional<test_environment::ScopedFileInUse> folderInUse;
+        if (!c.userFolderInTheWay)
+            ASSERT_TRUE(folderInUse.emplace(legacy).isOpen()) << c.what;
+#else
+        // A link to nowhere can be neither moved nor copied; an immutable folder cannot be moved.
+        ASSERT_TRUE(juce::File("nowhere").createSymbolicLink(held, true)) << c.what;
+        std::optional<test_environment::ScopedImmutable> immovable;
+        if (!c.userFolderInTheWay)
+        {
+            immovable.emplace(legacy);
+            if (!immovable->isSet())
+                GTEST_SKIP() << c.what << ": marking a folder immutable takes the superuser on a file system "
+                                          "that keeps the mark";
+        }
+#endif
+        const auto legacyBefore = everythingIn(legacy);
+
+        EXPECT_EQ(prepareUserPresetFolder(root), user) << c.what;
+        EXPECT_EQ(listPresetsIn(user, juce::File()), juce::StringArray("A", "Kits/B", "Kits/Deep/C")) << c.what;
+        EXPECT_EQ(user.getChildFile("Clicks/theirs.wav").loadFileAsString(), "legacy click") << c.what;
+        if (c.userFolderInTheWay)
+        {
+            EXPECT_EQ(user.getChildFile("Clicks/mine.wav").loadFileAsString(), "user click") << c.what;
+            EXPECT_EQ(everythingIn(legacy), juce::StringArray("Held.tbpreset")) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(everythingIn(legacy), legacyBefore) << c.what << ": the legacy folder stays as it was";
+        }
+    }
 }

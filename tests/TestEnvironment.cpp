@@ -10,6 +10,11 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace test_environment
@@ -153,9 +158,10 @@ bool startProgram(juce::ChildProcess& child, const juce::File& program, const ju
 }
 
 #if JUCE_WINDOWS
-ScopedFileInUse::ScopedFileInUse(const juce::File& file)
-    : handle(CreateFileW(file.getFullPathName().toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+ScopedFileInUse::ScopedFileInUse(const juce::File& file, bool exclusively)
+    : handle(CreateFileW(file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                         exclusively ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr))
 {
 }
 
@@ -168,6 +174,35 @@ ScopedFileInUse::~ScopedFileInUse()
 bool ScopedFileInUse::isOpen() const
 {
     return handle != INVALID_HANDLE_VALUE;
+}
+#else
+namespace
+{
+bool setImmutable(const juce::File& file, bool immutable)
+{
+    const int fd = open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done)
+    {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+} // namespace
+
+ScopedImmutable::ScopedImmutable(const juce::File& fileToMark) : file(fileToMark), set(setImmutable(file, true))
+{
+}
+
+ScopedImmutable::~ScopedImmutable()
+{
+    if (set)
+        setImmutable(file, false);
 }
 #endif
 } // namespace test_environment

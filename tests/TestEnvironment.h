@@ -76,12 +76,13 @@ bool startProgram(juce::ChildProcess& child, const juce::File& program, const ju
 bool runsUnderWine();
 
 #if JUCE_WINDOWS
-// Holds a file open the way a program reading it does on Windows: others may read it, but not
-// write, rename, replace or delete it until the object goes.
+// Holds a file (or a folder) open the way a program reading it does on Windows: others may read
+// it, but not write, rename, replace or delete it until the object goes. Held exclusively, as a
+// program writing it may, others cannot even read it.
 class ScopedFileInUse
 {
 public:
-    explicit ScopedFileInUse(const juce::File& file);
+    explicit ScopedFileInUse(const juce::File& file, bool exclusively = false);
     ~ScopedFileInUse();
     ScopedFileInUse(const ScopedFileInUse&) = delete;
     ScopedFileInUse& operator=(const ScopedFileInUse&) = delete;
@@ -89,6 +90,24 @@ public:
 
 private:
     void* handle;
+};
+#else
+// Marks a file or folder immutable (the "i" attribute of Linux's file systems) until the object
+// goes: then nobody, the superuser included, may change, rename, replace or delete it, nor add
+// an item to a folder or take one out. Setting the mark takes the superuser's right and a file
+// system that keeps it: isSet says whether it took.
+class ScopedImmutable
+{
+public:
+    explicit ScopedImmutable(const juce::File& file);
+    ~ScopedImmutable();
+    ScopedImmutable(const ScopedImmutable&) = delete;
+    ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+    bool isSet() const { return set; }
+
+private:
+    juce::File file;
+    bool set = false;
 };
 #endif
 } // namespace test_environment

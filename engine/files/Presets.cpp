@@ -27,9 +27,11 @@ bool holdsPresets(const juce::File& folder)
 
 // Carries every item of `from` into `to`, files before folders, recursing into folders both
 // hold. Items are moved when moveItems is set and the move works, copied otherwise; an item
-// whose name is already taken in `to` stays where it is. Stops, false, at the first item that
-// can be neither moved nor copied. Emptied folders of `from` are removed when moving.
-bool carryOver(const juce::File& from, const juce::File& to, bool moveItems)
+// whose name is already taken in `to` stays where it is. An item that can be neither moved nor
+// copied (a file another program holds open, say) stays too, and the rest still goes: left
+// behind, it would hide every later item for good, since the legacy folder is looked at only
+// while the user folder holds no preset. Emptied folders of `from` are removed when moving.
+void carryOver(const juce::File& from, const juce::File& to, bool moveItems)
 {
     for (const int kind : { juce::File::findFiles, juce::File::findDirectories })
     {
@@ -44,19 +46,17 @@ bool carryOver(const juce::File& from, const juce::File& to, bool moveItems)
                     continue;
                 if (item.isSymbolicLink())
                     continue; // a link is moved as it stands, never followed into
-                if (!target.createDirectory() || !carryOver(item, target, moveItems))
-                    return false;
+                if (target.createDirectory())
+                    carryOver(item, target, moveItems);
             }
-            else if (!target.exists())
+            else if (!target.exists() && !(moveItems && item.moveFileTo(target)))
             {
-                if (!(moveItems && item.moveFileTo(target)) && !item.copyFileTo(target))
-                    return false;
+                item.copyFileTo(target);
             }
         }
     }
     if (moveItems)
         from.deleteFile(); // only ever removes an empty folder
-    return true;
 }
 
 void bringLegacyFolderOver(const juce::File& legacy, const juce::File& user)
