@@ -517,11 +517,17 @@ TEST_F(EditorWithDisplay, SavePanelRefusesNamesItCannotSaveUnderAndStaysOpenSayi
         { "../Escaped", "Use Name or Folder/Name" },
         { "..\\Escaped", "Use Name or Folder/Name" },
         { "Bass/../../Escaped", "Use Name or Folder/Name" },
-        { absolute, "Use Name or Folder/Name" },
+        { absolute, absolute.containsChar(':') ? "Leave out \":\"" : "Use Name or Folder/Name" },
         { "~/Escaped", "Use Name or Folder/Name" },
         { "   ", "Type a name" },
         { "Bass/", "Add a name after the last" },
         { "Blocked/Deep", "Could not write the preset file" },
+        // What Windows cannot store is refused on every platform, before it is taken for a
+        // preset that exists already (a device name exists everywhere) or creates a folder.
+        { "Bass / Sub?", "Leave out \"?\"" },
+        { "CON", "\"CON\" is a device name" },
+        { "Bass./Deep", "End \"Bass.\" without a dot" },
+        { juce::String::repeatedString("k", 250), "The name is too long for the file system." },
     };
     auto* panel = openPanel();
     ASSERT_NE(panel, nullptr);

@@ -334,10 +334,10 @@ TEST(PresetNames, ProblemsAreSaidInWordsAndUsableNamesHaveNone)
         { "", "Type a name for the preset." },
         { "   ", "Type a name for the preset." },
         { "Bass/", "Add a name after the last \"/\"." },
-        { "../Out", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
-        { "/abs", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
-        { "~/x", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
-        { "C:x", "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\"." },
+        { "../Out", "Use Name or Folder/Name, without \"..\", \"~\" or a leading \"/\"." },
+        { "/abs", "Use Name or Folder/Name, without \"..\", \"~\" or a leading \"/\"." },
+        { "~/x", "Use Name or Folder/Name, without \"..\", \"~\" or a leading \"/\"." },
+        { "C:x", "Leave out \":\": file names on Windows cannot hold < > : \" | ? *" },
     };
     for (const auto& [name, problem] : cases)
         EXPECT_EQ(presetNameProblem(name), problem) << name;
@@ -398,6 +398,182 @@ TEST_F(Presets, APresetListedWithItsExtensionInCapitalsLoadsAndIsReplacedInPlace
     processor.setParameterValue(ParamIDs::length, 640.0f);
     ASSERT_TRUE(processor.loadPreset("Upper"));
     EXPECT_NEAR(processor.readParameters().length, 333.0f, 0.01f);
+}
+
+// A name is saved with the white space around each part trimmed, or refused, before anything is
+// created, for the rule it breaks. Windows' rules hold on every platform, so that a preset folder
+// made on one machine can be read on any other.
+TEST_F(Presets, NamesAreSavedWithTrimmedPartsOrRefusedForTheRuleTheyBreak)
+{
+    struct Case
+    {
+        const char* typed; // UTF-8
+        const char* savedAs;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { "Kick 01", "Kick 01", nullptr },
+        { "Bass/Deep", "Bass/Deep", nullptr },
+        { "  Bass / Sub ", "Bass/Sub", nullptr },
+        { "Kits \\  Low", "Kits/Low", nullptr },
+        { "Kits / / Round", "Kits/Round", nullptr },
+        { "Sub.2", "Sub.2", nullptr },
+        { "Größe/Pauke für Café", "Größe/Pauke für Café", nullptr },
+        { "Бочка/Низ", "Бочка/Низ", nullptr },
+        { "太鼓 1", "太鼓 1", nullptr },
+        { "COM10", "COM10", nullptr },
+        { "Console/Nullify", "Console/Nullify", nullptr },
+        { "Kick?", nullptr, "Leave out \"?\": file names on Windows cannot hold < > : \" | ? *" },
+        { "Bass<Deep", nullptr, "Leave out \"<\"" },
+        { "Bass>Deep", nullptr, "Leave out \">\"" },
+        { "Bass:Deep", nullptr, "Leave out \":\"" },
+        { "Say \"Hi\"", nullptr, "Leave out \"\"\"" },
+        { "Bass|Deep", nullptr, "Leave out \"|\"" },
+        { "Kits*/Deep", nullptr, "Leave out \"*\"" },
+        { "Kick\x01One", nullptr, "Leave out control characters" },
+        { "Bass\x1fOne/Deep", nullptr, "Leave out control characters" },
+        { "Sub.", nullptr, "End \"Sub.\" without a dot or a space: Windows drops them." },
+        { "Bass./Deep", nullptr, "End \"Bass.\" without" },
+        { "Bass/Deep. . .", nullptr, "End \"Deep. . .\" without" },
+        { "CON", nullptr, "\"CON\" is a device name on Windows and cannot name a file." },
+        { "con.old", nullptr, "\"con.old\" is a device name" },
+        { "PRN", nullptr, "\"PRN\" is a device name" },
+        { "Bass/aux", nullptr, "\"aux\" is a device name" },
+        { "NUL/Deep", nullptr, "\"NUL\" is a device name" },
+        { "COM1", nullptr, "\"COM1\" is a device name" },
+        { "Lpt9 .x", nullptr, "\"Lpt9 .x\" is a device name" },
+        { "COM\xc2\xb9", nullptr, "\"COM\xc2\xb9\" is a device name" },
+        { "../Deep", nullptr, "Use Name or Folder/Name" },
+        { "Bass/ ", nullptr, "Add a name after the last \"/\"." },
+    };
+
+    TamberloProcessor processor;
+    processor.presetName = "Before";
+    for (const auto& c : cases)
+    {
+        const auto typed = juce::String::fromUTF8(c.typed);
+        const auto before = everythingIn(userFolder());
+        const auto saved = processor.savePreset(typed);
+        if (c.savedAs != nullptr)
+        {
+            const auto expected = juce::String::fromUTF8(c.savedAs);
+            ASSERT_TRUE(saved.wasOk()) << c.typed << ": " << saved.getErrorMessage();
+            EXPECT_EQ(processor.presetName, expected) << c.typed;
+            EXPECT_TRUE(processor.listPresets().contains(expected)) << c.typed;
+            EXPECT_TRUE(processor.loadPreset(expected)) << c.typed;
+            processor.presetName = "Before";
+        }
+        else
+        {
+            EXPECT_TRUE(saved.getErrorMessage().startsWith(juce::String::fromUTF8(c.problem)))
+                << c.typed << ": " << saved.getErrorMessage();
+            EXPECT_EQ(presetNameProblem(typed), saved.getErrorMessage()) << c.typed;
+            EXPECT_EQ(processor.presetName, "Before") << c.typed;
+            EXPECT_EQ(everythingIn(userFolder()), before) << c.typed;
+        }
+    }
+}
+
+TEST_F(Presets, ANameTooLongForTheFileSystemIsRefusedBeforeAnythingIsCreated)
+{
+    const auto letters = [](int count) { return juce::String::repeatedString("k", count); };
+    // The longest name the file system takes, with the temporary name it is first written under.
+    int longest = 0;
+    while (longest < 300 && presetFileNameFits(userFolder(), letters(longest + 1)))
+        ++longest;
+#if !JUCE_WINDOWS
+    EXPECT_EQ(longest, 233) << "255 bytes less \"_temp\", 8 hex digits and \".tbpreset\"";
+#endif
+    TamberloProcessor processor;
+    ASSERT_TRUE(processor.savePreset(letters(longest)).wasOk());
+
+    for (const auto& name : { letters(250), letters(longest + 1), juce::String::repeatedString("f", 256) + "/Deep" })
+    {
+        const auto before = everythingIn(userFolder());
+        const auto saved = processor.savePreset(name);
+        EXPECT_EQ(saved.getErrorMessage(), "The name is too long for the file system. Use a shorter one.")
+            << name.length();
+        EXPECT_EQ(processor.presetName, letters(longest)) << name.length();
+        EXPECT_EQ(everythingIn(userFolder()), before) << name.length();
+    }
+}
+
+// A preset that cannot be replaced is kept, and the reason names it rather than the folder; a
+// folder that takes no file is named as the reason. Made so for the superuser too, who may write
+// any file that is merely marked read-only.
+TEST_F(Presets, AFailedSaveSaysWhetherThePresetFileOrItsFolderStoodInTheWay)
+{
+    TamberloProcessor processor;
+    processor.setParameterValue(ParamIDs::length, 150.0f);
+    ASSERT_TRUE(processor.savePreset("Locked/Old"));
+    ASSERT_TRUE(processor.savePreset("Held"));
+    const auto held = userFolder().getChildFile("Held.tbpreset");
+    const auto heldText = held.loadFileAsString();
+    processor.setParameterValue(ParamIDs::length, 450.0f);
+
+    const juce::String fileReason = "Could not replace the preset file. It may be read-only or in use.";
+    const juce::String folderReason = "Could not write the preset file. Can the preset folder be written?";
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::function<std::shared_ptr<void>()> hold; // nullptr where it cannot be made here
+        juce::String reason;
+    };
+    const Case cases[] = {
+#if JUCE_WINDOWS
+        { "a read-only preset", "Held",
+          [&]() -> std::shared_ptr<void>
+          {
+              if (!held.setReadOnly(true))
+                  return nullptr;
+              return std::shared_ptr<void>(nullptr, [&](void*) { held.setReadOnly(false); });
+          },
+          fileReason },
+        { "a preset another program holds open", "Held",
+          [&]() -> std::shared_ptr<void>
+          {
+              auto inUse = std::make_shared<test_environment::ScopedFileInUse>(held);
+              return inUse->isOpen() ? inUse : nullptr;
+          },
+          fileReason },
+#else
+        { "a preset nobody may change", "Held",
+          [&]() -> std::shared_ptr<void>
+          {
+              auto mark = std::make_shared<test_environment::ScopedImmutable>(held);
+              return mark->isSet() ? mark : nullptr;
+          },
+          fileReason },
+        { "a folder nobody may add to", "Locked/New",
+          [&]() -> std::shared_ptr<void>
+          {
+              auto mark = std::make_shared<test_environment::ScopedImmutable>(userFolder().getChildFile("Locked"));
+              return mark->isSet() ? mark : nullptr;
+          },
+          folderReason },
+#endif
+    };
+
+    int tried = 0;
+    for (const auto& c : cases)
+    {
+        const auto guard = c.hold();
+        if (guard == nullptr)
+            continue;
+        ++tried;
+        const auto saved = processor.savePreset(c.name);
+        EXPECT_EQ(saved.getErrorMessage(), c.reason) << c.what;
+        EXPECT_EQ(processor.presetName, "Held") << c.what;
+        EXPECT_EQ(held.loadFileAsString(), heldText) << c.what;
+        // Wine's own replace call leaves empty files of its own ("rf*.tmp") when it fails.
+        EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, true, "*.tbpreset").size(), 2) << c.what;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "marking a file immutable takes the superuser on a file system that keeps the mark";
+
+    ASSERT_TRUE(processor.savePreset("Held").wasOk());
+    EXPECT_NE(held.loadFileAsString(), heldText);
 }
 
 // A legacy folder whose content is carried over item by item (its move failed, or the user folder

@@ -31,8 +31,8 @@ SaveAnswer TamberloEditor::savePresetFromPanel(const juce::String& name, bool re
     if (!replace && resolvePresetFile(cleanName).existsAsFile())
         return { SaveAnswer::Kind::askToReplace, "\"" + cleanName + "\" exists already. REPLACE overwrites it." };
 
-    if (!processor.savePreset(name))
-        return { SaveAnswer::Kind::refused, "Could not write the preset file. Can the preset folder be written?" };
+    if (const auto saved = processor.savePreset(name); saved.failed())
+        return { SaveAnswer::Kind::refused, saved.getErrorMessage() };
 
     rebuildPresetMenu();
     return { SaveAnswer::Kind::saved, {} };

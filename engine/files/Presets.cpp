@@ -127,9 +127,7 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
             std::any_of(wildcards.begin(), wildcards.end(),
                         [&](const juce::String& w) { return fileName.matchesWildcard(w, true); });
         if (matches)
-            names.add(file.getRelativePathFrom(folder)
-                          .upToLastOccurrenceOf(".", false, false)
-                          .replaceCharacter('\\', '/'));
+            names.add(nameInFolder(file, folder));
     }
     names.sort(true);
     return names;
@@ -170,19 +168,118 @@ bool isSafePresetName(const juce::String& name)
 
 juce::String cleanPresetName(const juce::String& typedName)
 {
-    return typedName.trim().replaceCharacter('\\', '/');
+    juce::StringArray parts;
+    parts.addTokens(typedName.replaceCharacter('\\', '/'), "/", "");
+    parts.trim();
+    // "Bass / / Sub" is "Bass/Sub" as the listing will name it; an empty first or last part stays,
+    // so that "/Deep" and "Bass/" are refused for what they are.
+    for (int i = parts.size() - 2; i >= 1; --i)
+        if (parts[i].isEmpty())
+            parts.remove(i);
+    return parts.joinIntoString("/");
 }
+
+namespace
+{
+// What Windows cannot store in a name; refused everywhere, so that preset folders move between
+// machines.
+const char* const charactersWindowsRefuses = "<>:\"|?*";
+
+bool isWindowsDeviceName(const juce::String& part)
+{
+    // Windows takes "CON", "con.txt" and "CON .x" alike for the device.
+    const auto stem = part.upToFirstOccurrenceOf(".", false, false).trimCharactersAtEnd(" ").toUpperCase();
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    const auto number = stem.getLastCharacter();
+    return stem.length() == 4 && (stem.startsWith("COM") || stem.startsWith("LPT")) &&
+           ((number >= '1' && number <= '9') || number == U'\u00b9' || number == U'\u00b2' || number == U'\u00b3');
+}
+
+juce::String windowsNameProblem(const juce::String& part)
+{
+    for (const auto c : part)
+    {
+        if (c < 32)
+            return "Leave out control characters: file names cannot hold them.";
+        if (juce::String(charactersWindowsRefuses).containsChar(c))
+            return "Leave out \"" + juce::String::charToString(c) +
+                   "\": file names on Windows cannot hold < > : \" | ? *";
+    }
+    if (part.endsWithChar('.') || part.endsWithChar(' '))
+        return "End \"" + part + "\" without a dot or a space: Windows drops them.";
+    if (isWindowsDeviceName(part))
+        return "\"" + part + "\" is a device name on Windows and cannot name a file.";
+    return {};
+}
+} // namespace
 
 juce::String presetNameProblem(const juce::String& typedName)
 {
     const auto name = cleanPresetName(typedName);
     if (name.isEmpty())
         return "Type a name for the preset.";
-    if (isSafePresetName(name))
-        return {};
     if (name.endsWithChar('/'))
         return "Add a name after the last \"/\".";
-    return "Use Name or Folder/Name, without \":\", \"..\", \"~\" or a leading \"/\".";
+
+    juce::StringArray parts;
+    parts.addTokens(name, "/", "");
+    for (const auto& part : parts)
+        if (const auto problem = windowsNameProblem(part); problem.isNotEmpty())
+            if (!part.trimCharactersAtEnd(".").isEmpty()) // "." and ".." are said below
+                return problem;
+
+    if (!isSafePresetName(name))
+        return "Use Name or Folder/Name, without \"..\", \"~\" or a leading \"/\".";
+    return {};
+}
+
+namespace
+{
+// One name of a path may have 255 units on the file systems presets live on (ext4, NTFS, APFS):
+// bytes of UTF-8, and UTF-16 units on Windows, where a whole path also stays below 260 (248 for
+// a folder) for the framework's file calls.
+constexpr int maxNameUnits = 255;
+#if JUCE_WINDOWS
+constexpr int maxPathUnits = 259;
+constexpr int maxFolderPathUnits = 247;
+#endif
+// The temporary file a preset is first written as is named "<name>_temp<8 hex digits><extension>".
+const juce::String temporaryNameDecoration = "_temp00000000";
+
+int nameUnits(const juce::String& text)
+{
+#if JUCE_WINDOWS
+    return (int) juce::CharPointer_UTF16::getBytesRequiredFor(text.getCharPointer()) / 2;
+#else
+    return (int) text.getNumBytesAsUTF8();
+#endif
+}
+} // namespace
+
+bool presetFileNameFits(const juce::File& folder, const juce::String& name)
+{
+    const auto file = presetFileIn(folder, name);
+    if (file == juce::File())
+        return false;
+    const auto temporary = file.getSiblingFile(file.getFileNameWithoutExtension() + temporaryNameDecoration +
+                                               file.getFileExtension());
+    if (nameUnits(temporary.getFileName()) > maxNameUnits)
+        return false;
+    for (auto parent = file.getParentDirectory(); parent != folder; parent = parent.getParentDirectory())
+    {
+        if (nameUnits(parent.getFileName()) > maxNameUnits)
+            return false;
+#if JUCE_WINDOWS
+        if (nameUnits(parent.getFullPathName()) > maxFolderPathUnits)
+            return false;
+#endif
+    }
+#if JUCE_WINDOWS
+    if (nameUnits(temporary.getFullPathName()) > maxPathUnits)
+        return false;
+#endif
+    return true;
 }
 
 juce::File presetFileIn(const juce::File& folder, const juce::String& name)
@@ -191,6 +288,11 @@ juce::File presetFileIn(const juce::File& folder, const juce::String& name)
         return {};
     const auto file = folder.getChildFile(name + presetExtension);
     return file.isAChildOf(folder) ? file : juce::File();
+}
+
+juce::String nameInFolder(const juce::File& file, const juce::File& folder)
+{
+    return file.getRelativePathFrom(folder).upToLastOccurrenceOf(".", false, false).replaceCharacter('\\', '/');
 }
 
 juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name)
@@ -228,6 +330,35 @@ juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userF
 juce::File resolvePresetFile(const juce::String& name)
 {
     return resolvePresetFileIn(name, getUserPresetFolder(), getFactoryPresetFolder());
+}
+
+juce::Result writePresetFile(const juce::XmlElement& xml, const juce::File& file)
+{
+    const auto couldNotWrite =
+        juce::Result::fail("Could not write the preset file. Can the preset folder be written?");
+    // A folder where the file would go is the user's and stays: some platforms' replace calls
+    // (Wine's) move it aside instead of refusing.
+    if (file.isDirectory())
+        return juce::Result::fail("A folder of that name is in the way.");
+    const bool replacing = file.existsAsFile();
+
+    // As the framework's own file writing does, through a temporary file that replaces the
+    // target once whole, but telling a folder that takes no file from a file that stays.
+    file.getParentDirectory().createDirectory();
+    juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return couldNotWrite;
+        xml.writeTo(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return couldNotWrite;
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return replacing ? juce::Result::fail("Could not replace the preset file. It may be read-only or in use.")
+                         : couldNotWrite;
+    return juce::Result::ok();
 }
 
 std::unique_ptr<juce::XmlElement> readPresetXml(const juce::File& file)

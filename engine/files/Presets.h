@@ -39,14 +39,26 @@ juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& 
 // home-relative path, a drive or stream colon, a "." or ".." part, or an empty last part.
 bool isSafePresetName(const juce::String& name);
 
-// A name as typed, as it is saved: white space trimmed, "\\" taken as "/".
+// A name as typed, as it is saved: "\\" taken as "/", white space trimmed around every part.
 juce::String cleanPresetName(const juce::String& typedName);
 
-// Why a typed name cannot be saved under, in a sentence for the user; empty when it can.
+// Why a typed name cannot be saved under, in a sentence for the user; empty when it can. Besides
+// names that reach outside the folder, it refuses on every platform what Windows cannot store,
+// so that preset folders move between machines: < > : " | ? * and control characters, a part
+// ending in a dot or a space, a device name such as CON or LPT1 (with an extension too).
 juce::String presetNameProblem(const juce::String& typedName);
 
 // The file a preset name stands for in a folder; an empty File for an unsafe name or no folder.
 juce::File presetFileIn(const juce::File& folder, const juce::String& name);
+
+// Whether the file system can name the preset file (and the temporary file it is first written
+// as) below folder: no part longer than the file system's 255 units, nor, on Windows, a path
+// longer than its file calls take.
+bool presetFileNameFits(const juce::File& folder, const juce::String& name);
+
+// The name a file below folder is listed under: its relative path without the extension, with
+// "/" between folders.
+juce::String nameInFolder(const juce::File& file, const juce::File& folder);
 
 // The preset file of that name in a folder as it exists there: the listing takes the extension in
 // any letter case, so "Deep.TBPRESET" is the file of the name "Deep" when "Deep.tbpreset" is not
@@ -58,6 +70,11 @@ juce::File existingPresetFileIn(const juce::File& folder, const juce::String& na
 juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,
                                const juce::File& factoryFolder);
 juce::File resolvePresetFile(const juce::String& name);
+
+// Writes a preset file as the framework writes XML (through a temporary file that then replaces
+// the target), saying why in a sentence for the user when it cannot: a folder in the way, a
+// folder that takes no file, or an existing file that could not be replaced.
+juce::Result writePresetFile(const juce::XmlElement& xml, const juce::File& file);
 
 // The document element of a preset file, or nullptr when it is missing, larger than any preset,
 // unreadable or not safe, well-formed XML.

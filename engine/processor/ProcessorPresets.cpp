@@ -4,40 +4,38 @@
 
 #include <optional>
 
-bool TamberloProcessor::savePreset(const juce::String& name)
+juce::Result TamberloProcessor::savePreset(const juce::String& name)
 {
-    const auto cleanName = cleanPresetName(name);
-    if (cleanName.isEmpty())
-        return false;
+    if (const auto problem = presetNameProblem(name); problem.isNotEmpty())
+        return juce::Result::fail(problem);
     const auto folder = getUserPresetFolder();
-    auto file = presetFileIn(folder, cleanName);
+    auto savedName = cleanPresetName(name);
+    auto file = presetFileIn(folder, savedName);
     if (file == juce::File())
-        return false;
+        return juce::Result::fail("Could not write the preset file. Can the preset folder be written?");
+    if (!presetFileNameFits(folder, savedName))
+        return juce::Result::fail("The name is too long for the file system. Use a shorter one.");
+
     // Replacing a preset writes over the file it was listed from, whatever its extension's case.
-    if (const auto existing = existingPresetFileIn(folder, cleanName); existing.existsAsFile())
+    if (const auto existing = existingPresetFileIn(folder, savedName); existing.existsAsFile())
         file = existing;
-    // A folder where the file would go is the user's and stays: some platforms' replace calls
-    // (Wine's) move it aside instead of refusing.
-    if (file.isDirectory())
-        return false;
 
     const juce::ScopedLock lock(stateTreeLock);
 
     // The file is made from a copy of the tree, so that a failed write leaves the live tree and
     // presetName as they were; the live tree takes the same changes once the file is written.
     auto state = copyStateWithCurves();
-    state.setProperty(StateIDs::presetName, cleanName, nullptr);
+    state.setProperty(StateIDs::presetName, savedName, nullptr);
     auto xml = state.createXml();
     xml->removeAttribute(StateIDs::guiScale);
 
-    file.getParentDirectory().createDirectory();
-    if (!xml->writeTo(file))
-        return false;
+    if (const auto written = writePresetFile(*xml, file); written.failed())
+        return written;
 
-    presetName = cleanName;
+    presetName = savedName;
     writeEnvelopesToState();
     parameters.state.setProperty(StateIDs::presetName, presetName, nullptr);
-    return true;
+    return juce::Result::ok();
 }
 
 bool TamberloProcessor::loadPreset(const juce::String& name)

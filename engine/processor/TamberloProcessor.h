@@ -147,9 +147,10 @@ public:
 
     //==== Presets (ProcessorPresets.cpp) =============================================================
     // Message thread. Writes the current state, less "guiScale", as a user preset; a backslash in
-    // the name counts as "/". False for a blank name, a name reaching outside the preset folder
-    // or a failed write, and nothing changes then.
-    bool savePreset(const juce::String& name);
+    // the name counts as "/". Fails, saying why for the user and with nothing changed, for a name
+    // that cannot be saved under (see presetNameProblem) or is too long for the file system, and
+    // for a write that fails.
+    juce::Result savePreset(const juce::String& name);
     // Loads a preset (the user's file before the factory's) as one undoable step, keeping the live
     // "guiScale". False, with nothing changed, unless a state of this processor's type was read.
     bool loadPreset(const juce::String& name);
