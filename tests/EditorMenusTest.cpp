@@ -7,6 +7,7 @@
 #include "engine/files/AudioFileWriting.h"
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
+#include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,54 @@ TEST_F(EditorMenus, PresetArrowsPassOverPresetsThatDoNotLoadAndStopWhereTheyBega
         EXPECT_EQ(processor->presetName, "A Good");
         EXPECT_NEAR(length(), 500.0f, 0.01f);
         EXPECT_EQ(processor->undoStack.size(), undoDepth);
+    }
+}
+
+// Where file names ignore letter case (Windows), "old one" saved over "Old One" keeps the file's
+// spelling and takes the name the listing shows, so the menu ticks it and the arrow moves on to
+// the next preset rather than loading the same one; where case counts, "old one" is a preset of
+// its own.
+TEST_F(EditorMenus, APresetSavedInOtherLetterCaseIsSelectedAndSteppedPast)
+{
+    savePresets({ "Bass/Old One", "Bass/Zed" }); // 100, 110 ms
+    const auto folder = getUserPresetFolder();
+    // Spelled with capitals on disk; written anew, as a rename that changes only the letter case
+    // changes nothing under Wine.
+    const auto lower = folder.getChildFile("Bass/Old One.tbpreset");
+    const auto text = lower.loadFileAsString();
+    ASSERT_TRUE(lower.deleteFile());
+    ASSERT_TRUE(folder.getChildFile("Bass/Old One.TBPRESET").replaceWithText(text, false, false, "\n"));
+    openEditor();
+    processor->setParameterValue(ParamIDs::length, 333.0f);
+
+    const bool caseCounts = juce::File::areFileNamesCaseSensitive();
+    auto answer = editor->savePresetFromPanel("bass/old one", false);
+    if (!caseCounts)
+    {
+        EXPECT_EQ(answer.kind, SaveAnswer::Kind::askToReplace);
+        answer = editor->savePresetFromPanel("bass/old one", true);
+    }
+    ASSERT_EQ(answer.kind, SaveAnswer::Kind::saved) << answer.message;
+
+    const juce::String saved = caseCounts ? "bass/old one" : "Bass/Old One";
+    EXPECT_EQ(processor->presetName, saved);
+    EXPECT_EQ(processor->getStateProperty(StateIDs::presetName).toString(), saved);
+    const auto savedFile = existingPresetFileIn(folder, saved);
+    EXPECT_EQ(savedFile.getFileName(), caseCounts ? "old one.tbpreset" : "Old One.TBPRESET");
+    const auto savedXml = juce::parseXML(savedFile);
+    ASSERT_NE(savedXml, nullptr);
+    EXPECT_EQ(savedXml->getStringAttribute("presetName"), saved);
+    EXPECT_EQ(listFilesRecursive(folder, "*").size(), caseCounts ? 3 : 2);
+
+    EXPECT_NE(editor->presetBox.getSelectedId(), 0);
+    EXPECT_EQ(editor->presetBox.getSelectedId(), editor->findPresetItemId(saved));
+
+    editor->nextPresetButton.onClick();
+    EXPECT_NE(processor->presetName, saved);
+    if (!caseCounts)
+    {
+        EXPECT_EQ(processor->presetName, "Bass/Zed");
+        EXPECT_NEAR(length(), 110.0f, 0.01f);
     }
 }
 

@@ -295,26 +295,56 @@ juce::String nameInFolder(const juce::File& file, const juce::File& folder)
     return file.getRelativePathFrom(folder).upToLastOccurrenceOf(".", false, false).replaceCharacter('\\', '/');
 }
 
+namespace
+{
+// The child of the kind asked for that `matches` accepts, its exact spelling first, then the one
+// whose name sorts first; a non-existent File when there is none.
+juce::File findChild(const juce::File& folder, int kind, const juce::String& exactName,
+                     const std::function<bool(const juce::String&)>& matches)
+{
+    juce::File found;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", kind))
+    {
+        const auto child = entry.getFile();
+        const auto childName = child.getFileName();
+        if (childName == exactName)
+            return child;
+        if (matches(childName) && (found == juce::File() || childName < found.getFileName()))
+            found = child;
+    }
+    return found;
+}
+} // namespace
+
 juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name)
 {
     const auto file = presetFileIn(folder, name);
-    if (file == juce::File() || (file.existsAsFile() && juce::File::areFileNamesCaseSensitive()))
+    const bool caseCounts = juce::File::areFileNamesCaseSensitive();
+    if (file == juce::File() || (file.existsAsFile() && caseCounts))
         return file;
 
-    // "Deep.TBPRESET" is listed as "Deep" too. Where names ignore letter case (Windows) the file is
-    // taken as it is spelled on disk, so that replacing it keeps that spelling.
+    // "Deep.TBPRESET" is listed as "Deep" too, and where names ignore letter case (Windows)
+    // "bass/deep" is "Bass/Deep.tbpreset" as well. The file is taken as it is spelled on disk, so
+    // that replacing it keeps that spelling and it goes by the name the listing shows.
+    const auto same = [caseCounts](const juce::String& a, const juce::String& b)
+    { return caseCounts ? a == b : a.equalsIgnoreCase(b); };
+    juce::StringArray parts;
+    parts.addTokens(file.getRelativePathFrom(folder), juce::File::getSeparatorString(), "");
+    auto found = folder;
+    for (int i = 0; i < parts.size() - 1 && found.isDirectory(); ++i)
+        found = findChild(found, juce::File::findDirectories, parts[i],
+                          [&](const juce::String& child) { return same(child, parts[i]); });
+    if (!found.isDirectory())
+        return {};
+
     const auto leaf = file.getFileNameWithoutExtension();
-    const auto sameLeaf = [&](const juce::String& other)
-    { return juce::File::areFileNamesCaseSensitive() ? other == leaf : other.equalsIgnoreCase(leaf); };
-    for (const auto& entry : juce::RangedDirectoryIterator(file.getParentDirectory(), false, "*",
-                                                           juce::File::findFiles))
-    {
-        const auto candidate = entry.getFile();
-        if (sameLeaf(candidate.getFileNameWithoutExtension()) &&
-            candidate.getFileExtension().equalsIgnoreCase(presetExtension))
-            return candidate;
-    }
-    return {};
+    return findChild(found, juce::File::findFiles, file.getFileName(),
+                     [&](const juce::String& child)
+                     {
+                         const auto candidate = found.getChildFile(child);
+                         return same(candidate.getFileNameWithoutExtension(), leaf) &&
+                                candidate.getFileExtension().equalsIgnoreCase(presetExtension);
+                     });
 }
 
 juce::File resolvePresetFileIn(const juce::String& name, const juce::File& userFolder,

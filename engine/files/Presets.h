@@ -62,7 +62,8 @@ juce::String nameInFolder(const juce::File& file, const juce::File& folder);
 
 // The preset file of that name in a folder as it exists there: the listing takes the extension in
 // any letter case, so "Deep.TBPRESET" is the file of the name "Deep" when "Deep.tbpreset" is not
-// there. A non-existent File when there is none.
+// there, and where names ignore letter case (Windows) so is the file of "deep". A non-existent
+// File when there is none.
 juce::File existingPresetFileIn(const juce::File& folder, const juce::String& name);
 
 // The user's file when it exists, else the factory's when that exists, else the user's (its

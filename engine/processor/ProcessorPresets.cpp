@@ -16,9 +16,13 @@ juce::Result TamberloProcessor::savePreset(const juce::String& name)
     if (!presetFileNameFits(folder, savedName))
         return juce::Result::fail("The name is too long for the file system. Use a shorter one.");
 
-    // Replacing a preset writes over the file it was listed from, whatever its extension's case.
+    // Replacing a preset writes over the file it was listed from, whatever the letter case of its
+    // extension (or, where names ignore case, of its name), and takes the name the listing shows.
     if (const auto existing = existingPresetFileIn(folder, savedName); existing.existsAsFile())
+    {
         file = existing;
+        savedName = nameInFolder(existing, folder);
+    }
 
     const juce::ScopedLock lock(stateTreeLock);
 
