@@ -527,7 +527,13 @@ TEST_F(Presets, AFailedSaveSaysWhetherThePresetFileOrItsFolderStoodInTheWay)
           {
               if (!held.setReadOnly(true))
                   return nullptr;
-              return std::shared_ptr<void>(nullptr, [&](void*) { held.setReadOnly(false); });
+              // Undone when the case lets go of it.
+              return std::shared_ptr<void>(new std::function<void()>([&] { held.setReadOnly(false); }),
+                                           [](std::function<void()>* undo)
+                                           {
+                                               (*undo)();
+                                               delete undo;
+                                           });
           },
           fileReason },
         { "a preset another program holds open", "Held",
@@ -555,13 +561,13 @@ TEST_F(Presets, AFailedSaveSaysWhetherThePresetFileOrItsFolderStoodInTheWay)
 #endif
     };
 
-    int tried = 0;
+    juce::StringArray tried, notMade;
     for (const auto& c : cases)
     {
         const auto guard = c.hold();
+        (guard != nullptr ? tried : notMade).add(c.what);
         if (guard == nullptr)
             continue;
-        ++tried;
         const auto saved = processor.savePreset(c.name);
         EXPECT_EQ(saved.getErrorMessage(), c.reason) << c.what;
         EXPECT_EQ(processor.presetName, "Held") << c.what;
@@ -569,8 +575,9 @@ TEST_F(Presets, AFailedSaveSaysWhetherThePresetFileOrItsFolderStoodInTheWay)
         // Wine's own replace call leaves empty files of its own ("rf*.tmp") when it fails.
         EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, true, "*.tbpreset").size(), 2) << c.what;
     }
-    if (tried == 0)
+    if (tried.isEmpty())
         GTEST_SKIP() << "marking a file immutable takes the superuser on a file system that keeps the mark";
+    EXPECT_TRUE(notMade.isEmpty()) << "not made: " << notMade.joinIntoString(", ");
 
     ASSERT_TRUE(processor.savePreset("Held").wasOk());
     EXPECT_NE(held.loadFileAsString(), heldText);
