@@ -266,7 +266,7 @@ bool presetFileNameFits(const juce::File& folder, const juce::String& name)
                                                file.getFileExtension());
     if (nameUnits(temporary.getFileName()) > maxNameUnits)
         return false;
-    for (auto parent = file.getParentDirectory(); parent != folder; parent = parent.getParentDirectory())
+    for (auto parent = file.getParentDirectory(); parent.isAChildOf(folder); parent = parent.getParentDirectory())
     {
         if (nameUnits(parent.getFileName()) > maxNameUnits)
             return false;
