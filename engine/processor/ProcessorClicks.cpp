@@ -89,7 +89,7 @@ void TamberloProcessor::storeClickState(std::shared_ptr<ClickSample> click, cons
         }
     }
 
-    std::atomic_store(&clickSample, ClickSamplePtr(std::move(click)));
+    publishClick(std::move(click));
     ++stateVersion;
 }
 
@@ -147,7 +147,7 @@ void TamberloProcessor::restoreClickFromState()
         if (auto click = decodeClickData(data, scale, name))
         {
             clickName = click->name;
-            std::atomic_store(&clickSample, ClickSamplePtr(std::move(click)));
+            publishClick(std::move(click));
             return;
         }
     }
@@ -188,5 +188,5 @@ void TamberloProcessor::restoreClickFromState()
 void TamberloProcessor::playBuiltInClick()
 {
     clickName = builtInClick->name;
-    std::atomic_store(&clickSample, ClickSamplePtr(builtInClick));
+    publishClick(builtInClick);
 }
