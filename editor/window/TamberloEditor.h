@@ -68,12 +68,9 @@ public:
     // and brings the curve editor and the knob texts up to date at once.
     void importChosenKick(const juce::File& file);
 
-    //==== Export failures and drag files (EditorExport.cpp) ==========================================
+    //==== Export failures (EditorExport.cpp) ==========================================================
     // An alert inside the window naming the file that could not be written and why.
     void showExportFailure(const juce::File& target, const juce::String& reason);
-    // Every drag out of EXPORT leaves its kick in the temporary folder: a window that opens
-    // deletes those older than a day.
-    static void removeOldDragFiles();
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
