@@ -105,7 +105,8 @@ bool TamberloProcessor::loadClickFile(const juce::File& file)
     if (!loadAudioFileMono(file, click->buffer, click->sampleRate, click->name))
         return false;
 
-    const auto clicksFolder = getClicksFolder();
+    // Naming the click needs only where the folder is, not the folder itself made ready.
+    const auto clicksFolder = clicksFolderPath();
     if (file.isAChildOf(clicksFolder))
         click->name = userClickNameFor(file, clicksFolder);
 
