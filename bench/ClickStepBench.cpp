@@ -3,9 +3,9 @@
 // by one before it reaches the last of two real clicks at the folder's top: the message thread's
 // time for the whole step.
 
+#include "bench/ClicksFolder.h"
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
-#include "engine/files/ClickLibrary.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int clickFolders = 50;
-
 void writeRealClick(const juce::File& file)
 {
     juce::AudioBuffer<float> click(1, 2000);
@@ -30,13 +28,7 @@ void BM_ClickStepOverClicksThatDoNotLoad(benchmark::State& state)
 {
     const int failing = (int) state.range(0);
     juce::ScopedJuceInitialiser_GUI framework;
-    auto clicks = getClicksFolder();
-    clicks.deleteRecursively();
-    clicks = getClicksFolder();
-    for (int i = 0; i < failing; ++i)
-        clicks.getChildFile("Kit " + juce::String(i % clickFolders))
-            .getChildFile("Hit " + juce::String(i) + ".wav")
-            .create();
+    const auto clicks = freshClicksFolderWithEmptyFiles(failing);
     writeRealClick(clicks.getChildFile("A Snap.wav"));
     writeRealClick(clicks.getChildFile("B Snap.wav"));
 

@@ -2,8 +2,8 @@
 // thread sees it: the tick that asks for the walk plus the tick that takes the listings, with
 // the walk itself (on its own thread) left out of the time.
 
+#include "bench/ClicksFolder.h"
 #include "editor/window/TamberloEditor.h"
-#include "engine/files/ClickLibrary.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr int clickFolders = 50;
-
 double secondsOf(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -29,13 +27,7 @@ void BM_MenuRescanOnTheMessageThread(benchmark::State& state)
     const int files = (int) state.range(0);
     const bool folderChanges = state.range(1) != 0;
     juce::ScopedJuceInitialiser_GUI framework;
-    auto clicks = getClicksFolder();
-    clicks.deleteRecursively();
-    clicks = getClicksFolder();
-    for (int i = 0; i < files; ++i)
-        clicks.getChildFile("Kit " + juce::String(i % clickFolders))
-            .getChildFile("Hit " + juce::String(i) + ".wav")
-            .create();
+    const auto clicks = freshClicksFolderWithEmptyFiles(files);
 
     TamberloProcessor processor;
     TamberloEditor editor(processor);

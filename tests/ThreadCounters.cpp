@@ -26,8 +26,8 @@ namespace
 // here: the counter keeps its per-thread numbers in Windows' own thread slots instead, made when
 // the first count starts (before that nothing is counted).
 DWORD depthSlot = TLS_OUT_OF_INDEXES;
-DWORD countSlots[ScopedThreadCounts::numKinds] = { TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES,
-                                                   TLS_OUT_OF_INDEXES };
+DWORD countSlots[ScopedThreadCounts::numKinds] = {TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES,
+                                                  TLS_OUT_OF_INDEXES};
 
 void makeSlots()
 {
@@ -41,9 +41,18 @@ void makeSlots()
     (void) made;
 }
 
-int64_t read(DWORD slot) { return (int64_t) (intptr_t) TlsGetValue(slot); }
-void write(DWORD slot, int64_t value) { TlsSetValue(slot, (void*) (intptr_t) value); }
-int64_t countOf(int kind) { return read(countSlots[kind]); }
+int64_t read(DWORD slot)
+{
+    return (int64_t) (intptr_t) TlsGetValue(slot);
+}
+void write(DWORD slot, int64_t value)
+{
+    TlsSetValue(slot, (void*) (intptr_t) value);
+}
+int64_t countOf(int kind)
+{
+    return read(countSlots[kind]);
+}
 
 inline void note(int kind)
 {
@@ -55,7 +64,10 @@ void enterCounting()
     makeSlots();
     write(depthSlot, read(depthSlot) + 1);
 }
-void leaveCounting() { write(depthSlot, read(depthSlot) - 1); }
+void leaveCounting()
+{
+    write(depthSlot, read(depthSlot) - 1);
+}
 } // namespace
 #else
 namespace
@@ -63,14 +75,23 @@ namespace
 thread_local int countingDepth = 0;
 thread_local int64_t counts[ScopedThreadCounts::numKinds] = {};
 
-int64_t countOf(int kind) { return counts[kind]; }
+int64_t countOf(int kind)
+{
+    return counts[kind];
+}
 inline void note(int kind)
 {
     if (countingDepth > 0)
         ++counts[kind];
 }
-void enterCounting() { ++countingDepth; }
-void leaveCounting() { --countingDepth; }
+void enterCounting()
+{
+    ++countingDepth;
+}
+void leaveCounting()
+{
+    --countingDepth;
+}
 } // namespace
 #endif
 
@@ -80,15 +101,36 @@ ScopedThreadCounts::ScopedThreadCounts()
     for (int kind = 0; kind < numKinds; ++kind)
         start[kind] = countOf(kind);
 }
-ScopedThreadCounts::~ScopedThreadCounts() { leaveCounting(); }
-int64_t ScopedThreadCounts::allocations() const { return countOf(allocation) - start[allocation]; }
-int64_t ScopedThreadCounts::frees() const { return countOf(release) - start[release]; }
-int64_t ScopedThreadCounts::lockWaits() const { return countOf(lockWait) - start[lockWait]; }
-int64_t ScopedThreadCounts::folderReads() const { return countOf(folderRead) - start[folderRead]; }
-bool ScopedThreadCounts::countsHeap() { return VELLMOR_COUNT_CALLS != 0; }
+ScopedThreadCounts::~ScopedThreadCounts()
+{
+    leaveCounting();
+}
+int64_t ScopedThreadCounts::allocations() const
+{
+    return countOf(allocation) - start[allocation];
+}
+int64_t ScopedThreadCounts::frees() const
+{
+    return countOf(release) - start[release];
+}
+int64_t ScopedThreadCounts::lockWaits() const
+{
+    return countOf(lockWait) - start[lockWait];
+}
+int64_t ScopedThreadCounts::folderReads() const
+{
+    return countOf(folderRead) - start[folderRead];
+}
+bool ScopedThreadCounts::countsHeap()
+{
+    return VELLMOR_COUNT_CALLS != 0;
+}
 
 #if VELLMOR_COUNT_CALLS && defined(_WIN32)
-bool ScopedThreadCounts::countsLocksAndFolders() { return false; }
+bool ScopedThreadCounts::countsLocksAndFolders()
+{
+    return false;
+}
 
 // On Windows the C library is a DLL whose malloc cannot be replaced; the test program is linked
 // with --wrap for the malloc family instead (tests/CMakeLists.txt), so that every call from the
@@ -130,13 +172,15 @@ extern "C"
 
 #include <atomic>
 
-bool ScopedThreadCounts::countsLocksAndFolders() { return true; }
+bool ScopedThreadCounts::countsLocksAndFolders()
+{
+    return true;
+}
 
 namespace
 {
 // The C library's own function of that name, found once on first use.
-template <typename Function>
-Function next(std::atomic<Function>& cached, const char* name)
+template <typename Function> Function next(std::atomic<Function>& cached, const char* name)
 {
     auto function = cached.load(std::memory_order_acquire);
     if (function == nullptr)
@@ -147,9 +191,9 @@ Function next(std::atomic<Function>& cached, const char* name)
     return function;
 }
 
-std::atomic<int (*)(pthread_mutex_t*)> mutexLock { nullptr };
-std::atomic<int (*)()> yield { nullptr };
-std::atomic<DIR* (*) (const char*)> openFolder { nullptr };
+std::atomic<int (*)(pthread_mutex_t*)> mutexLock{nullptr};
+std::atomic<int (*)()> yield{nullptr};
+std::atomic<DIR* (*) (const char*)> openFolder{nullptr};
 } // namespace
 
 // The program's own malloc family, which every library of the process (libstdc++'s operator new
@@ -221,5 +265,8 @@ extern "C"
     }
 }
 #else
-bool ScopedThreadCounts::countsLocksAndFolders() { return false; }
+bool ScopedThreadCounts::countsLocksAndFolders()
+{
+    return false;
+}
 #endif

@@ -16,8 +16,8 @@ namespace
 bool createExclusively(const juce::File& file)
 {
 #if JUCE_WINDOWS
-    const int fd = _wopen(file.getFullPathName().toWideCharPointer(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(file.getFullPathName().toWideCharPointer(),
+                          _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return false;
     _close(fd);
@@ -43,7 +43,8 @@ juce::File createNewExportFile(const juce::File& folder, const juce::String& pre
     const int start = (firstNumber % exportNumberModulo + exportNumberModulo) % exportNumberModulo;
     for (int k = 0; k < exportNumberModulo; ++k)
     {
-        const auto file = folder.getChildFile(prefix + juce::String((start + k) % exportNumberModulo) + ".wav");
+        const auto file =
+            folder.getChildFile(prefix + juce::String((start + k) % exportNumberModulo) + ".wav");
         if (file.exists())
             continue;
         if (createExclusively(file))

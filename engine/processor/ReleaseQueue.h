@@ -31,7 +31,7 @@ public:
 private:
     std::array<std::shared_ptr<const void>, capacity> slots;
     // Counts of pushed and of released objects; a slot is index modulo capacity.
-    std::atomic<uint32_t> pushed { 0 }, released { 0 };
+    std::atomic<uint32_t> pushed{0}, released{0};
     // Two threads that empty the queue at once take turns; the audio thread never takes it.
     juce::CriticalSection emptying;
 
