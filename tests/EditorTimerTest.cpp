@@ -259,9 +259,6 @@ TEST_F(EditorTimer, MenusAreRebuiltEveryFortiethTickAndOnlyWhenTheirListingsChan
 // all: the rescan tick leaves that to the listing thread and reads no folder itself.
 TEST_F(EditorTimer, TheRescanTickLeavesTheLegacyFolderCheckToTheListingThread)
 {
-    if (!ScopedThreadCounts::countsLocksAndFolders())
-        GTEST_SKIP() << "folder reads are counted on Linux only, and not in sanitizer builds";
-
     struct Case
     {
         const char* what;
@@ -297,7 +294,11 @@ TEST_F(EditorTimer, TheRescanTickLeavesTheLegacyFolderCheckToTheListingThread)
         {
             ScopedThreadCounts counter;
             tick();
-            EXPECT_EQ(counter.folderReads(), 0) << c.what;
+            // Counted on Linux only, and not in sanitizer builds.
+            if (ScopedThreadCounts::countsLocksAndFolders())
+            {
+                EXPECT_EQ(counter.folderReads(), 0) << c.what;
+            }
         }
         finishRescan();
         EXPECT_EQ(editor->presetNames.contains("Old"), c.oldIsListed) << c.what;

@@ -201,7 +201,8 @@ TEST(HostState, AfterRandomParametersRestoresByteForByte)
 
 // The checks above are only worth something if the counters see what the audio code could do:
 // framework containers growing and going, a shared object's last owner letting go, the locks of
-// the framework and of the standard library, a spin lock another thread holds.
+// the framework and of the standard library, a spin lock another thread holds; and the window
+// tests' folder counts, a folder search.
 TEST(ThreadCounters, SeeLibraryAndFrameworkAllocationsFreesAndLockWaits)
 {
     if (!ScopedThreadCounts::countsHeap())
@@ -226,6 +227,11 @@ TEST(ThreadCounters, SeeLibraryAndFrameworkAllocationsFreesAndLockWaits)
 
     if (!ScopedThreadCounts::countsLocksAndFolders())
         return;
+    {
+        ScopedThreadCounts counter;
+        juce::File::getSpecialLocation(juce::File::tempDirectory).findChildFiles(juce::File::findFiles, false);
+        EXPECT_GE(counter.folderReads(), 1) << "a folder search";
+    }
     const auto waitsFor = [](const std::function<void()>& work)
     {
         ScopedThreadCounts counter;
