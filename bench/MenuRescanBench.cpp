@@ -2,50 +2,17 @@
 // thread sees it: the tick that asks for the walk plus the tick that takes the listings, with
 // the walk itself (on its own thread) left out of the time.
 
+#include "bench/ClicksFolder.h"
 #include "editor/window/TamberloEditor.h"
-#include "engine/files/ClickLibrary.h"
 #include "engine/processor/TamberloProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <functional>
 
 namespace
 {
-constexpr int clickFolders = 50;
-
-// HOME and the XDG configuration folder in a fresh temporary folder while it lives, so that the
-// processor's preset and Clicks folders are the benchmark's own.
-class ScratchHome
-{
-public:
-    ScratchHome()
-    {
-        if (const char* home = std::getenv("HOME"))
-            savedHome = home;
-        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
-            savedConfig = config;
-        folder = juce::File::createTempFile("vellmor-rescan-home");
-        folder.createDirectory();
-        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", folder.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScratchHome()
-    {
-        setenv("HOME", savedHome.toRawUTF8(), 1);
-        if (savedConfig.isEmpty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", savedConfig.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String savedHome, savedConfig;
-    juce::File folder;
-};
-
 double secondsOf(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -60,12 +27,7 @@ void BM_MenuRescanOnTheMessageThread(benchmark::State& state)
     const int files = (int) state.range(0);
     const bool folderChanges = state.range(1) != 0;
     juce::ScopedJuceInitialiser_GUI framework;
-    ScratchHome home;
-    const auto clicks = getClicksFolder();
-    for (int i = 0; i < files; ++i)
-        clicks.getChildFile("Kit " + juce::String(i % clickFolders))
-            .getChildFile("Hit " + juce::String(i) + ".wav")
-            .create();
+    const auto clicks = freshClicksFolderWithEmptyFiles(files);
 
     TamberloProcessor processor;
     TamberloEditor editor(processor);
@@ -87,10 +49,13 @@ void BM_MenuRescanOnTheMessageThread(benchmark::State& state)
     }
     state.counters["files"] = files;
 }
+// The time counted leaves the walk out, so the framework's own stopping rule would run thousands of
+// walks: a fixed number of rescans keeps the program short.
 BENCHMARK(BM_MenuRescanOnTheMessageThread)
     ->Args({ 500, 0 })
     ->Args({ 5000, 0 })
     ->Args({ 5000, 1 })
     ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
 } // namespace

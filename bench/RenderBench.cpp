@@ -71,5 +71,3 @@ void BM_BareSineOscillator(benchmark::State& state)
 }
 BENCHMARK(BM_BareSineOscillator)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -9,8 +9,11 @@
 #include "engine/files/Presets.h"
 #include "engine/files/StateXml.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/ThreadCounters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using menu_testing::Entries;
 using menu_testing::walk;
@@ -364,17 +367,21 @@ TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksName
         Origin origin;
         int shownId;
     };
+    // Two files of one name are two entries, in the order of their paths, each loading its own.
     const Step steps[] = {
         { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 }, // the user's, past the factory range
         { editor->nextClickButton, "Dup", Origin::clicksFolder, 1002 },
-        { editor->nextClickButton, "Good", Origin::clicksFolder, 1005 }, // over the second Dup and an empty file
+        { editor->nextClickButton, "Dup", Origin::clicksFolder, 1003 },
+        { editor->nextClickButton, "Good", Origin::clicksFolder, 1005 }, // over an empty file
         { editor->nextClickButton, "Built-in click", Origin::unrecorded, 1 }, // over a text file and hidden ones
         { editor->prevClickButton, "Good", Origin::clicksFolder, 1005 },
+        { editor->prevClickButton, "Dup", Origin::clicksFolder, 1003 },
         { editor->prevClickButton, "Dup", Origin::clicksFolder, 1002 },
         { editor->prevClickButton, "Click 1", Origin::clicksFolder, 1001 },
         { editor->prevClickButton, "Click 11", Origin::factory, 110 },
         { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 },
     };
+    EXPECT_TRUE(editor->userClickPaths[2].endsWith("Dup.aiff") && editor->userClickPaths[3].endsWith("Dup.wav"));
     for (const auto& step : steps)
     {
         step.button.onClick();
@@ -382,6 +389,60 @@ TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksName
         EXPECT_EQ(processor->getClickName(), step.expected);
         EXPECT_EQ(editor->currentClick().origin, step.origin) << step.expected;
         EXPECT_EQ(editor->clickBox.getSelectedId(), step.shownId) << step.expected;
+        if (step.origin == Origin::clicksFolder)
+        {
+            EXPECT_EQ(editor->currentClick().source, editor->userClickPaths[step.shownId - 1000]) << step.expected;
+        }
+    }
+}
+
+// A menu entry and an arrow step load the very file the listing recorded for the entry and search
+// no folder for it, so a step over many clicks that do not load costs the window little.
+TEST_F(EditorMenus, ClickChoicesAndStepsLoadTheListedFileWithoutSearchingAFolder)
+{
+    writeUserClicks({ "Dup.aiff", "Dup.wav" });
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(getClicksFolder()
+                        .getChildFile("Broken " + juce::String(i % 3))
+                        .getChildFile("Hit " + juce::String(i) + ".wav")
+                        .create());
+    openEditor();
+    ASSERT_EQ(editor->userClickNames.size(), 302);
+    const auto aiff = getClicksFolder().getChildFile("Dup.aiff").getFullPathName();
+    const auto wav = getClicksFolder().getChildFile("Dup.wav").getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::String loaded;
+        int shownId;
+    };
+    const Case cases[] = {
+        { "the second Dup chosen", [&] { choose(editor->clickBox, 1001); }, wav, 1001 },
+        { "the first Dup chosen", [&] { choose(editor->clickBox, 1000); }, aiff, 1000 },
+        { "a step on from the first Dup", [&] { editor->nextClickButton.onClick(); }, wav, 1001 },
+        { "a step back from the built-in click over 300 clicks that do not load",
+          [&]
+          {
+              processor->clearImportedTop();
+              editor->timerCallback();
+              editor->prevClickButton.onClick();
+          },
+          wav, 1001 },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedThreadCounts counter;
+        c.act();
+        editor->timerCallback();
+        EXPECT_EQ(editor->currentClick().source, c.loaded) << c.what;
+        EXPECT_EQ(processor->getClickName(), "Dup") << c.what;
+        EXPECT_EQ(editor->clickBox.getSelectedId(), c.shownId) << c.what;
+        if (ScopedThreadCounts::countsLocksAndFolders())
+        {
+            EXPECT_EQ(counter.folderReads(), 0) << c.what;
+        }
     }
 }
 

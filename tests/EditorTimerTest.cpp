@@ -2,6 +2,7 @@
 #include "engine/files/ClickLibrary.h"
 #include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
+#include "tests/ThreadCounters.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,59 @@ TEST_F(EditorTimer, MenusAreRebuiltEveryFortiethTickAndOnlyWhenTheirListingsChan
     EXPECT_TRUE(editor->userClickNames.contains("Rescanned Snap"));
     EXPECT_FALSE(holdsItem(editor->presetBox, 4242));
     EXPECT_FALSE(holdsItem(editor->clickBox, 4242));
+}
+
+// While a legacy "Tamberlo" folder is there, every check for it walks the user folder, Clicks and
+// all: the rescan tick leaves that to the listing thread and reads no folder itself.
+TEST_F(EditorTimer, TheRescanTickLeavesTheLegacyFolderCheckToTheListingThread)
+{
+    struct Case
+    {
+        const char* what;
+        bool userHasPresets;
+        bool oldIsListed;
+    };
+    const Case cases[] = {
+        { "legacy presets waiting to be brought over", false, true },
+        { "a legacy folder left after a failed move", true, false },
+    };
+    for (const auto& c : cases)
+    {
+        emptyUserFolder();
+        const auto user = getUserPresetFolder();
+        const auto legacy = user.getSiblingFile("Tamberlo");
+        legacy.deleteRecursively();
+        ASSERT_TRUE(processor.savePreset("Old"));
+        if (c.userHasPresets)
+        {
+            ASSERT_TRUE(processor.savePreset("Mine"));
+        }
+        ASSERT_TRUE(legacy.createDirectory());
+        ASSERT_TRUE(user.getChildFile("Old.tbpreset").moveFileTo(legacy.getChildFile("Old.tbpreset")));
+        for (int i = 0; i < 200; ++i)
+        {
+            ASSERT_TRUE(getClicksFolderIn(user).getChildFile("Kit " + juce::String(i % 10))
+                            .getChildFile("Hit " + juce::String(i) + ".wav")
+                            .create());
+        }
+
+        while ((editor->rescanTicks + 1) % TamberloEditor::rescanIntervalTicks != 0)
+            tick();
+        {
+            ScopedThreadCounts counter;
+            tick();
+            // Counted on Linux only, and not in sanitizer builds.
+            if (ScopedThreadCounts::countsLocksAndFolders())
+            {
+                EXPECT_EQ(counter.folderReads(), 0) << c.what;
+            }
+        }
+        finishRescan();
+        EXPECT_EQ(editor->presetNames.contains("Old"), c.oldIsListed) << c.what;
+        EXPECT_EQ(user.getChildFile("Old.tbpreset").existsAsFile(), c.oldIsListed) << c.what;
+        EXPECT_EQ(editor->userClickNames.size(), 200) << c.what;
+        legacy.deleteRecursively();
+    }
 }
 
 TEST_F(EditorTimer, ARescanOlderThanADirectRebuildDoesNotUndoIt)

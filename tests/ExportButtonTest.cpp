@@ -440,29 +440,51 @@ TEST_F(ExportButtonTest, FolderChosenAsTargetStaysAFolder)
     EXPECT_TRUE(target.isDirectory());
 }
 
-// Opening a window clears the kicks that drags left behind more than a day ago, but never the
-// file of a drag still under way, whatever its age.
-TEST_F(ExportButtonTest, OpeningAWindowRemovesOldDragFilesButNotOneUnderWay)
+// A host may play a dropped kick from the temporary folder for as long as its project lives: a
+// window that opens, and a later drag, leave every earlier drag's file as it was, whatever its age.
+TEST_F(ExportButtonTest, EarlierDragFilesStayAsTheyWereWhateverTheirAge)
 {
-    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::days(3);
     press(button, {40.0f, 13.0f}, {{60.0f, 13.0f}});
     ASSERT_EQ(button.draggedFiles.size(), 1);
-    const auto underWay = button.draggedFiles[0];
-    ASSERT_TRUE(underWay.setLastModificationTime(old));
+    const auto exports = button.draggedFiles[0].getParentDirectory();
+    button.dragOutEnded(button.draggedFiles[0]);
 
-    const auto exports = underWay.getParentDirectory();
-    const auto left = exports.getChildFile("Vellmor_C1_7.wav");
-    const auto recent = exports.getChildFile("Vellmor_C1_8.wav");
-    ASSERT_TRUE(left.replaceWithText("RIFF") && left.setLastModificationTime(old));
-    ASSERT_TRUE(recent.replaceWithText("RIFF"));
+    struct Case
+    {
+        const char* name;
+        juce::RelativeTime age;
+    };
+    const Case cases[] = {
+        {"Vellmor_C1_7.wav", juce::RelativeTime::days(3)},
+        {"Vellmor_C1_8.wav", juce::RelativeTime::hours(25)},
+        {"Vellmor_C1_9.wav", juce::RelativeTime::hours(1)},
+        {"Vellmor_C1_10.wav", juce::RelativeTime::days(400)},
+    };
+    const auto now = juce::Time::getCurrentTime();
+    juce::MemoryBlock firstDrag;
+    ASSERT_TRUE(button.draggedFiles[0].loadFileAsData(firstDrag));
+    for (const auto& c : cases)
+    {
+        const auto file = exports.getChildFile(c.name);
+        ASSERT_TRUE(file.replaceWithData(firstDrag.getData(), firstDrag.getSize()));
+        ASSERT_TRUE(file.setLastModificationTime(now - c.age));
+    }
+    ASSERT_TRUE(button.draggedFiles[0].setLastModificationTime(now - juce::RelativeTime::days(3)));
 
     std::make_unique<TamberloEditor>(processor).reset();
-    EXPECT_FALSE(left.exists());
-    EXPECT_TRUE(recent.exists());
-    EXPECT_TRUE(underWay.exists());
-
-    button.dragOutEnded(underWay);
+    processor.setParameterValue(ParamIDs::length, 123.0f);
+    press(button, {40.0f, 13.0f}, {{60.0f, 13.0f}});
+    ASSERT_EQ(button.draggedFiles.size(), 2);
     std::make_unique<TamberloEditor>(processor).reset();
-    EXPECT_FALSE(underWay.exists()) << "its drag is over";
-    recent.deleteFile();
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(exports.getChildFile(c.name).loadFileAsData(bytes)) << c.name;
+        EXPECT_EQ(bytes, firstDrag) << c.name;
+    }
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(button.draggedFiles[0].loadFileAsData(bytes));
+    EXPECT_EQ(bytes, firstDrag) << "the first drag's own file";
+    EXPECT_NE(button.draggedFiles[1], button.draggedFiles[0]);
 }

@@ -1,15 +1,21 @@
 // The conditions hosts and plug-in validators put the processor under: many rates and block
-// sizes, a block larger than announced, notes and automation on every block. The output must stay
-// finite, bounded and free of subnormals, processBlock must allocate nothing, and the state must
-// survive a save and restore byte for byte.
+// sizes, a block larger than announced, notes and automation on every block, new curves and clicks
+// published between blocks. The output must stay finite, bounded and free of subnormals,
+// processBlock must allocate, free and wait for nothing, and the state must survive a save and
+// restore byte for byte.
 
 #include "engine/processor/TamberloProcessor.h"
-#include "tests/AllocationCounter.h"
+#include "tests/ThreadCounters.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -67,10 +73,36 @@ struct OutputCheck
     }
 };
 
+// What processBlock did on its thread, and how often it let go of replaced curves or clicks.
+struct AudioThreadCounts
+{
+    int64_t allocations = 0, frees = 0, lockWaits = 0;
+    int handOffs = 0;
+};
+
+// What the message thread does while the host plays: new curves from an edit or an automated
+// length, and a new click from the menu, each replacing the one the audio thread plays with.
+void publishBetweenBlocks(TamberloProcessor& processor, int blockIndex, juce::Random& random)
+{
+    if (blockIndex % 7 == 3)
+    {
+        EnvelopeSet edited = *processor.getEnvelopes();
+        edited.amp.insertPoint(0.05f + 0.9f * random.nextFloat());
+        processor.setEnvelopes(std::move(edited));
+    }
+    if (blockIndex % 11 == 5)
+    {
+        if (random.nextBool())
+            processor.loadFactoryClick("Click " + juce::String(1 + random.nextInt(11)));
+        else
+            processor.clearImportedTop();
+    }
+}
+
 // Runs about a second of audio through processBlock in blocks of the given size (and, every
-// 50th block, one larger than prepared), with notes and automation between blocks.
+// 50th block, one larger than prepared), with notes, automation and publications between blocks.
 void runHostSession(TamberloProcessor& processor, const HostCase& hostCase, juce::Random& random,
-                    OutputCheck& check, int64_t& allocations)
+                    OutputCheck& check, AudioThreadCounts& counts)
 {
     processor.prepareToPlay(hostCase.sampleRate, hostCase.blockSize);
     juce::AudioBuffer<float> buffer(2, hostCase.blockSize * 3);
@@ -85,11 +117,16 @@ void runHostSession(TamberloProcessor& processor, const HostCase& hostCase, juce
         buffer.setSize(2, size, false, false, true);
         automateRandomParameters(processor, random);
         addRandomNotes(midi, size, random);
+        publishBetweenBlocks(processor, blockIndex, random);
+        const int waitingBefore = processor.getNumObjectsAwaitingRelease();
         {
-            ScopedAllocationCount counter;
+            ScopedThreadCounts counter;
             processor.processBlock(buffer, midi);
-            allocations += counter.allocations();
+            counts.allocations += counter.allocations();
+            counts.frees += counter.frees();
+            counts.lockWaits += counter.lockWaits();
         }
+        counts.handOffs += processor.getNumObjectsAwaitingRelease() - waitingBefore;
         check.scan(buffer);
         done += size;
     }
@@ -100,21 +137,28 @@ class HostConditions : public ::testing::TestWithParam<HostCase>
 {
 };
 
-TEST_P(HostConditions, OutputStaysCleanAndProcessBlockAllocatesNothing)
+TEST_P(HostConditions, OutputStaysCleanAndProcessBlockAllocatesFreesAndWaitsForNothing)
 {
     const auto hostCase = GetParam();
     juce::Random random(4711 + (int) hostCase.sampleRate + hostCase.blockSize);
     TamberloProcessor processor;
     OutputCheck check;
-    int64_t allocations = 0;
-    runHostSession(processor, hostCase, random, check, allocations);
+    AudioThreadCounts counts;
+    runHostSession(processor, hostCase, random, check, counts);
 
     EXPECT_EQ(check.nonFinite, 0);
     EXPECT_EQ(check.subnormal, 0);
     EXPECT_EQ(check.outOfBound, 0);
-    if (ScopedAllocationCount::isAvailable())
+    // The replaced curves and clicks were taken up by the audio thread and left for others to free.
+    EXPECT_GE(counts.handOffs, 5);
+    if (ScopedThreadCounts::countsHeap())
     {
-        EXPECT_EQ(allocations, 0) << "processBlock allocated on the audio thread";
+        EXPECT_EQ(counts.allocations, 0) << "processBlock allocated on the audio thread";
+        EXPECT_EQ(counts.frees, 0) << "processBlock freed memory on the audio thread";
+    }
+    if (ScopedThreadCounts::countsLocksAndFolders())
+    {
+        EXPECT_EQ(counts.lockWaits, 0) << "processBlock waited for a lock on the audio thread";
     }
 }
 
@@ -155,18 +199,100 @@ TEST(HostState, AfterRandomParametersRestoresByteForByte)
     }
 }
 
-// The allocation check above is only worth something if the counter sees what the audio code
-// could do: framework containers growing.
-TEST(AllocationCounter, SeesLibraryAndFrameworkAllocations)
+// The checks above are only worth something if the counters see what the audio code could do:
+// framework containers growing and going, a shared object's last owner letting go, the locks of
+// the framework and of the standard library, a spin lock another thread holds; and the window
+// tests' folder counts, a folder search.
+TEST(ThreadCounters, SeeLibraryAndFrameworkAllocationsFreesAndLockWaits)
 {
-    if (!ScopedAllocationCount::isAvailable())
-        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
-    ScopedAllocationCount counter;
+    if (!ScopedThreadCounts::countsHeap())
+        GTEST_SKIP() << "counting is off in sanitizer builds";
+    {
+        ScopedThreadCounts counter;
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
+            juce::StringArray names;
+            names.add(juce::String(counter.allocations()) + " allocations so far, and a few more words");
+            EXPECT_GE(counter.allocations(), 2);
+        }
+        EXPECT_GE(counter.frees(), 2);
+    }
+    {
+        auto click = std::make_shared<const ClickSample>();
+        ScopedThreadCounts counter;
+        click.reset();
+        EXPECT_GE(counter.frees(), 1) << "the last owner of a shared object frees it";
+    }
+
+    if (!ScopedThreadCounts::countsLocksAndFolders())
+        return;
+    {
+        ScopedThreadCounts counter;
+        juce::File::getSpecialLocation(juce::File::tempDirectory).findChildFiles(juce::File::findFiles, false);
+        EXPECT_GE(counter.folderReads(), 1) << "a folder search";
+    }
+    const auto waitsFor = [](const std::function<void()>& work)
+    {
+        ScopedThreadCounts counter;
+        work();
+        return counter.lockWaits();
+    };
+    juce::CriticalSection section;
+    EXPECT_GE(waitsFor([&] { const juce::ScopedLock lock(section); }), 1);
+    EXPECT_EQ(waitsFor([&] { const juce::ScopedTryLock lock(section); }), 0);
+    std::mutex mutex;
+    EXPECT_GE(waitsFor([&] { const std::lock_guard<std::mutex> lock(mutex); }), 1);
+    auto shared = std::make_shared<int>(1);
+    EXPECT_GE(waitsFor([&] { (void) std::atomic_load(&shared); }), 1) << "libstdc++ guards it with a mutex";
+
+    juce::SpinLock spin;
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder([&] {
+        const juce::SpinLock::ScopedLockType lock(spin);
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    EXPECT_GE(waitsFor([&] { const juce::SpinLock::ScopedLockType lock(spin); }), 1);
+    holder.join();
+    releaser.join();
+}
+
+// What the audio thread let go of is freed by the processor's timer, on the message thread, also
+// while nothing new is published.
+TEST(HostState, WhatTheAudioThreadLetGoOfIsFreedOnTheMessageThread)
+{
+    TamberloProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
-    juce::StringArray names;
-    names.add(juce::String(counter.allocations()) + " allocations so far, and a few more words");
-    EXPECT_GE(counter.allocations(), 2);
+    processor.processBlock(buffer, midi);
+
+    ASSERT_TRUE(processor.loadFactoryClick("Click 2"));
+    processor.processBlock(buffer, midi);
+
+    std::weak_ptr<const EnvelopeSet> replacedCurves = processor.getEnvelopes();
+    std::weak_ptr<const ClickSample> replacedClick = processor.getCurrentClick();
+    processor.setEnvelopes(*processor.getEnvelopes());
+    ASSERT_TRUE(processor.loadFactoryClick("Click 3"));
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getNumObjectsAwaitingRelease(), 2);
+    EXPECT_FALSE(replacedCurves.expired());
+    EXPECT_FALSE(replacedClick.expired());
+
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (processor.getNumObjectsAwaitingRelease() > 0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(processor.getNumObjectsAwaitingRelease(), 0);
+    EXPECT_TRUE(replacedCurves.expired());
+    EXPECT_TRUE(replacedClick.expired());
 }
 
 // A host that sends NaN or infinity for a parameter must not put it into the sound.

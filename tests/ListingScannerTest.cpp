@@ -123,3 +123,32 @@ TEST(ListingScanner, MissingFoldersGiveEmptyListingsAndAnotherWalkSeesChanges)
     EXPECT_EQ(listings->userClicks, juce::StringArray("One", "Two"));
     EXPECT_EQ(listings->ticket, 2);
 }
+
+// A walk of a maker folder's user folders makes them ready first, on the scanner's thread: the
+// presets of a legacy folder are brought over and the Clicks folder is made; each click comes back
+// with the file it was listed from.
+TEST(ListingScanner, MakesTheUserFoldersReadyItselfAndListsEachClickWithItsFile)
+{
+    ScratchTree tree({ "maker/Tamberlo/Old.tbpreset", "maker/Tamberlo/Clicks/Snap.wav",
+                       "maker/Tamberlo/Clicks/Kits/Dup.wav", "maker/Tamberlo/Clicks/Kits/Dup.aiff" });
+    const auto maker = tree.root.getChildFile("maker");
+    ListingScanner scanner;
+
+    scanner.requestScanOfUserFolders(maker, {}, 3);
+    const auto listings = waitForListings(scanner);
+    ASSERT_TRUE(listings.has_value());
+    EXPECT_EQ(listings->presets, juce::StringArray("Old"));
+    EXPECT_EQ(listings->userClicks, juce::StringArray("Snap", "Kits/Dup", "Kits/Dup"));
+    const auto clicks = maker.getChildFile("Vellmor/Clicks");
+    EXPECT_EQ(listings->userClickPaths,
+              juce::StringArray(clicks.getChildFile("Snap.wav").getFullPathName(),
+                                clicks.getChildFile("Kits/Dup.aiff").getFullPathName(),
+                                clicks.getChildFile("Kits/Dup.wav").getFullPathName()));
+    EXPECT_TRUE(maker.getChildFile("Vellmor/Old.tbpreset").existsAsFile());
+
+    // A maker folder without any user folder yet: both are made.
+    const auto fresh = tree.root.getChildFile("fresh");
+    scanner.requestScanOfUserFolders(fresh, {}, 4);
+    ASSERT_TRUE(waitForListings(scanner).has_value());
+    EXPECT_TRUE(fresh.getChildFile("Vellmor/Clicks").isDirectory());
+}

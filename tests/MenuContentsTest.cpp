@@ -19,6 +19,16 @@ juce::StringArray names(std::initializer_list<const char*> list)
     return result;
 }
 
+// A file of its own for each listed user click, entries of one name included.
+juce::StringArray pathsFor(const juce::StringArray& userNames)
+{
+    const auto clicks = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Clicks");
+    juce::StringArray paths;
+    for (int i = 0; i < userNames.size(); ++i)
+        paths.add(clicks.getChildFile("entry " + juce::String(i) + ".wav").getFullPathName());
+    return paths;
+}
+
 // An empty folder of its own in the scratch temporary folder, holding empty files of the given
 // relative paths; removed afterwards.
 class ScratchFolder
@@ -222,11 +232,11 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
     for (const auto& c : cases)
     {
         ScratchFolder clicks(c.files);
-        const auto userNames = orderForMenu(listFilesRecursive(clicks.folder, userClickPatterns));
+        const auto user = orderForMenu(listUserClicksIn(clicks.folder, [] { return false; }));
         const auto factory = c.withFactory ? listFactoryClicks() : juce::StringArray();
 
         juce::ComboBox box;
-        fillClickMenu(box, factory, userNames, { "Built-in click" });
+        fillClickMenu(box, factory, user.names, user.paths, { "Built-in click" });
 
         Entries expected{ "1 Built-in click" };
         if (c.withFactory)
@@ -241,7 +251,8 @@ TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
 {
     using Origin = ClickOrigin;
     const auto factory = names({ "Click 1", "Click 2" });
-    const auto user = names({ "Click 1", "Kick A", "Sub/One" });
+    const auto user = names({ "Click 1", "Kick A", "Sub/One", "Sub/One" });
+    const auto paths = pathsFor(user);
     struct Case
     {
         const char* current;
@@ -249,6 +260,7 @@ TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
         int itemId; // findClickItemId
         int selectedId;
         const char* shownText;
+        juce::String source = {};
     };
     const Case cases[] = {
         { "Built-in click", Origin::unrecorded, 1, 1, "Built-in click" },
@@ -263,6 +275,10 @@ TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
         // A file from outside named like a user click is not that entry, though the box, shown
         // its name, stands on the entry of that text.
         { "Kick A", Origin::elsewhere, 0, 1001, "Kick A" },
+        // Two user clicks of one name: the file tells which; a file the listing lacks, the name.
+        { "Sub/One", Origin::clicksFolder, 1003, 1003, "One", paths[3] },
+        { "Sub/One", Origin::clicksFolder, 1002, 1002, "One", paths[2] },
+        { "Sub/One", Origin::clicksFolder, 1002, 1002, "One", paths[3] + ".gone" },
     };
 
     for (const auto& c : cases)
@@ -271,11 +287,11 @@ TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
         box.setTextWhenNothingSelected("Built-in click");
         ChangeCounter counter(box);
 
-        const CurrentClick click{ c.current, c.origin };
-        fillClickMenu(box, factory, user, click);
-        EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.current << " " << (int) c.origin;
+        const CurrentClick click{ c.current, c.origin, c.source };
+        fillClickMenu(box, factory, user, paths, click);
+        EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.current << " " << (int) c.origin << " " << c.source;
         EXPECT_EQ(box.getText(), c.shownText) << c.current << " " << (int) c.origin;
-        EXPECT_EQ(findClickItemId(factory, user, click), c.itemId) << c.current << " " << (int) c.origin;
+        EXPECT_EQ(findClickItemId(factory, user, paths, click), c.itemId) << c.current << " " << (int) c.origin;
         EXPECT_EQ(counter.settled(), 0) << c.current;
     }
 }
@@ -308,6 +324,7 @@ TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
     const auto presetNames = names({ "Air", "Bass/Deep" });
     const auto factory = names({ "Click 1", "Click 2" });
     const auto user = names({ "Kick A", "Sub/One" });
+    const auto paths = pathsFor(user);
 
     const std::pair<int, MenuChoice> presetCases[] = {
         { 1, { Action::loadPreset, "Air" } },
@@ -325,8 +342,8 @@ TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
         { 1, { Action::builtInClick, {} } },
         { 100, { Action::factoryClick, "Click 1" } },
         { 101, { Action::factoryClick, "Click 2" } },
-        { 1000, { Action::userClick, "Kick A" } },
-        { 1001, { Action::userClick, "Sub/One" } },
+        { 1000, { Action::userClick, "Kick A", juce::File(paths[0]) } }, // the file its listing recorded
+        { 1001, { Action::userClick, "Sub/One", juce::File(paths[1]) } },
         { 9001, { Action::chooseClickFile, {} } },
         { 9000, { Action::showFolder, {} } },
         { 102, {} },
@@ -337,12 +354,13 @@ TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
         { 999, {} },
     };
     for (const auto& [id, expected] : clickCases)
-        EXPECT_TRUE(clickChoiceForId(id, factory, user) == expected) << "click id " << id;
+        EXPECT_TRUE(clickChoiceForId(id, factory, user, paths) == expected) << "click id " << id;
 }
 
 namespace
 {
-// A step order as lines: "Air" for a preset, "F Click 1", "U Kick A" and "built-in" for clicks.
+// A step order as lines: "Air" for a preset, "F Click 1", "U Kick A #0" (with the index of its
+// file in pathsFor) and "built-in" for clicks.
 std::vector<std::string> stepLines(const std::vector<MenuChoice>& steps)
 {
     std::vector<std::string> lines;
@@ -352,7 +370,10 @@ std::vector<std::string> stepLines(const std::vector<MenuChoice>& steps)
         {
             case MenuChoice::Action::loadPreset: lines.push_back(step.name.toStdString()); break;
             case MenuChoice::Action::factoryClick: lines.push_back("F " + step.name.toStdString()); break;
-            case MenuChoice::Action::userClick: lines.push_back("U " + step.name.toStdString()); break;
+            case MenuChoice::Action::userClick:
+                lines.push_back("U " + step.name.toStdString() + " #"
+                                + step.file.getFileNameWithoutExtension().fromLastOccurrenceOf(" ", false, false).toStdString());
+                break;
             case MenuChoice::Action::builtInClick: lines.push_back("built-in"); break;
             default: lines.push_back("?"); break;
         }
@@ -401,6 +422,7 @@ TEST(MenuSteps, ClickStepsGoRoundBuiltInFactoryAndUserClicksAsTheMenuShowsThem)
     using Origin = ClickOrigin;
     const auto factory = names({ "Click 1", "Click 2" });
     const auto user = names({ "Kick A", "Sub/One", "Click 1" });
+    const auto dups = names({ "Dup", "Dup", "Zap" });
     struct Case
     {
         const char* what;
@@ -411,30 +433,35 @@ TEST(MenuSteps, ClickStepsGoRoundBuiltInFactoryAndUserClicksAsTheMenuShowsThem)
     };
     const Case cases[] = {
         { "built-in forwards", factory, user, { "Built-in click" }, +1,
-          { "F Click 1", "F Click 2", "U Kick A", "U Sub/One", "U Click 1" } },
+          { "F Click 1", "F Click 2", "U Kick A #0", "U Sub/One #1", "U Click 1 #2" } },
         { "built-in backwards begins at the last", factory, user, { "Built-in click" }, -1,
-          { "U Click 1", "U Sub/One", "U Kick A", "F Click 2", "F Click 1" } },
+          { "U Click 1 #2", "U Sub/One #1", "U Kick A #0", "F Click 2", "F Click 1" } },
         { "last factory to first user", factory, user, { "Click 2", Origin::factory }, +1,
-          { "U Kick A", "U Sub/One", "U Click 1", "built-in", "F Click 1" } },
+          { "U Kick A #0", "U Sub/One #1", "U Click 1 #2", "built-in", "F Click 1" } },
         { "first user back to last factory", factory, user, { "Kick A", Origin::clicksFolder }, -1,
-          { "F Click 2", "F Click 1", "built-in", "U Click 1", "U Sub/One" } },
+          { "F Click 2", "F Click 1", "built-in", "U Click 1 #2", "U Sub/One #1" } },
         { "the factory Click 1", factory, user, { "Click 1", Origin::factory }, +1,
-          { "F Click 2", "U Kick A", "U Sub/One", "U Click 1", "built-in" } },
+          { "F Click 2", "U Kick A #0", "U Sub/One #1", "U Click 1 #2", "built-in" } },
         { "the user's Click 1 is the last user entry", factory, user, { "Click 1", Origin::clicksFolder }, +1,
-          { "built-in", "F Click 1", "F Click 2", "U Kick A", "U Sub/One" } },
+          { "built-in", "F Click 1", "F Click 2", "U Kick A #0", "U Sub/One #1" } },
         { "last factory wraps to built-in without user clicks", factory, {}, { "Click 2", Origin::factory }, +1,
           { "built-in", "F Click 1" } },
         { "an imported top forwards", factory, user, { "Kick (top)" }, +1,
-          { "built-in", "F Click 1", "F Click 2", "U Kick A", "U Sub/One", "U Click 1" } },
+          { "built-in", "F Click 1", "F Click 2", "U Kick A #0", "U Sub/One #1", "U Click 1 #2" } },
         { "a file outside the folder backwards", factory, user, { "Kick A", Origin::elsewhere }, -1,
-          { "U Click 1", "U Sub/One", "U Kick A", "F Click 2", "F Click 1", "built-in" } },
-        { "a second click of one name is passed over", factory, names({ "Dup", "Dup", "Zap" }),
-          { "Dup", Origin::clicksFolder }, +1, { "U Zap", "built-in", "F Click 1", "F Click 2" } },
+          { "U Click 1 #2", "U Sub/One #1", "U Kick A #0", "F Click 2", "F Click 1", "built-in" } },
+        // Two clicks of one name are two files: each is a step, and the current one is told by its file.
+        { "the first of two clicks of one name", factory, dups, { "Dup", Origin::clicksFolder, pathsFor(dups)[0] },
+          +1, { "U Dup #1", "U Zap #2", "built-in", "F Click 1", "F Click 2" } },
+        { "the second of two clicks of one name", factory, dups, { "Dup", Origin::clicksFolder, pathsFor(dups)[1] },
+          +1, { "U Zap #2", "built-in", "F Click 1", "F Click 2", "U Dup #0" } },
         { "hidden clicks are passed over", {}, names({ "", "Sub/", "Zap" }), { "Built-in click" }, -1,
-          { "U Zap" } },
+          { "U Zap #2" } },
         { "nothing but the built-in click", {}, {}, { "Built-in click" }, +1, {} },
         { "an imported top with nothing else", {}, {}, { "Kick (top)" }, -1, { "built-in" } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(stepLines(clickSteps(c.factoryNames, c.userNames, c.current, c.delta)), c.order) << c.what;
+        EXPECT_EQ(stepLines(clickSteps(c.factoryNames, c.userNames, pathsFor(c.userNames), c.current, c.delta)),
+                  c.order)
+            << c.what;
 }

@@ -28,7 +28,18 @@ TEST(MenuOrder, RootNamesFirstThenEachFolderWholeWithItsSubFoldersRightAfterIt)
         { "nothing", {}, {} },
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(MenuContents::orderForMenu(c.listing), c.menuOrder) << c.what;
+
+        // A user-click listing moves each file with its name.
+        UserClickListing clicks { c.listing, {} };
+        for (const auto& name : c.listing)
+            clicks.paths.add("file of " + name);
+        const auto ordered = MenuContents::orderForMenu(clicks);
+        EXPECT_EQ(ordered.names, c.menuOrder) << c.what;
+        for (int i = 0; i < ordered.names.size(); ++i)
+            EXPECT_EQ(ordered.paths[i], "file of " + ordered.names[i]) << c.what;
+    }
 }
 
 TEST(MenuOrder, ClickIdsWithoutARecordedSourceComeFromTheFirstListThatHoldsTheExactName)
@@ -45,7 +56,7 @@ TEST(MenuOrder, ClickIdsWithoutARecordedSourceComeFromTheFirstListThatHoldsTheEx
         { "Kits/Dry/Snap", 1001 }, { "snap", 0 },      { "Kick 01 (top)", 0 }, { "", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MenuContents::findClickItemId(factory, user, { c.name }), c.id) << c.name;
+        EXPECT_EQ(MenuContents::findClickItemId(factory, user, {}, { c.name }), c.id) << c.name;
 }
 
 TEST(MenuOrder, LeafNameIsThePartAfterTheLastSlash)

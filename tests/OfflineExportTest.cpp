@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using testing_helpers::ScopedTempDir;
 
@@ -178,22 +179,20 @@ TEST(WavExport, HoldsTheRenderUnclippedInFloatOnlyWhenItExceedsFullScale)
     }
 }
 
-// The number in the name repeats every 100 seconds: a file already there must be replaced by the
-// new recording, never appended to. Stale files hold the names of a stretch of time just ahead,
-// far enough ahead for this machine to write them all first (under Wine writing a file takes
-// hundreds of times longer than on Linux); a round whose export falls outside the stretch is
-// repeated with fresh stale files.
-TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
+// The number in the name repeats every 100 seconds, and a host may still play an earlier export
+// from the folder: a name already there is passed over for the next free number, and the earlier
+// file stays as it was. Earlier files hold the names of a stretch of time just ahead, far enough
+// ahead for this machine to write them all first (under Wine writing a file takes hundreds of times
+// longer than on Linux); a round whose export falls outside the stretch is repeated.
+TEST(WavExport, TakesTheNextFreeNumberAndLeavesAnEarlierFileOfTheSameNameAsItWas)
 {
-    const auto temp = scratchFolder("export-replace");
+    const auto temp = scratchFolder("export-busy-names");
     ScopedTempDir useTemp(temp);
     const auto folder = temp.getChildFile("Vellmor");
     TamberloProcessor processor;
-    const auto writeStale = [&](juce::int64 ms)
-    {
-        folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav")
-            .replaceWithText("stale bytes of an older export that must not survive");
-    };
+    const auto earlierFile = [&](juce::int64 ms)
+    { return folder.getChildFile("Vellmor_C1_" + juce::String(ms % 100000) + ".wav"); };
+    const juce::String earlierBytes = "an earlier export that a host still plays";
     constexpr juce::int64 stretch = 1000;
 
     for (int round = 0; round < 5; ++round)
@@ -201,17 +200,17 @@ TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
         folder.deleteRecursively();
         folder.createDirectory();
 
-        // How long a stale file takes here, from a few with names of 50 seconds ago (never used).
+        // How long a file takes here, from a few with names of 50 seconds ago (never used).
         constexpr int probes = 20;
         const auto probeStart = juce::Time::getMillisecondCounterHiRes();
         const auto past = juce::Time::currentTimeMillis() - 50000;
         for (int i = 0; i < probes; ++i)
-            writeStale(past + i);
+            earlierFile(past + i).replaceWithText(earlierBytes);
         const auto perFile = (juce::Time::getMillisecondCounterHiRes() - probeStart) / probes;
 
         const auto from = juce::Time::currentTimeMillis() + (juce::int64) (perFile * (double) stretch * 2.0) + 100;
         for (auto ms = from; ms < from + stretch; ++ms)
-            writeStale(ms);
+            earlierFile(ms).replaceWithText(earlierBytes);
         while (juce::Time::currentTimeMillis() < from)
             juce::Thread::sleep(1);
 
@@ -222,13 +221,61 @@ TEST(WavExport, ReplacesAnExistingFileOfTheSameName)
         if (before < from || after >= from + stretch)
             continue;
 
+        EXPECT_EQ(file, earlierFile(from + stretch)) << "the first number after the busy ones";
         auto reader = openWav(file);
         ASSERT_NE(reader, nullptr) << "the file does not start with a WAV header";
         EXPECT_EQ(reader->lengthInSamples, 28665);
-        EXPECT_FALSE(file.loadFileAsString().contains("stale bytes"));
+        for (auto ms = from; ms < from + stretch; ++ms)
+            ASSERT_EQ(earlierFile(ms).loadFileAsString(), earlierBytes) << earlierFile(ms).getFileName();
         return;
     }
-    FAIL() << "no export finished within the stretch of time its stale files cover";
+    FAIL() << "no export finished within the stretch of time its earlier files cover";
+}
+
+// A new export file is made only where nothing of its name is: taken names are passed over, the
+// numbers wrap at 100000, and nothing that was there changes.
+TEST(TempExports, NewFileTakesTheFirstFreeNumberAndLeavesEverythingThereAsItWas)
+{
+    const auto folder = scratchFolder("temp-export-names");
+    struct Case
+    {
+        const char* what;
+        int first;
+        std::vector<int> takenFiles, takenFolders;
+        int expected;
+    };
+    const Case cases[] = {
+        { "a free name", 120, {}, {}, 120 },
+        { "busy names passed over", 120, { 120, 121 }, {}, 122 },
+        { "a folder of that name", 120, { 120 }, { 121 }, 122 },
+        { "past the last number", 99998, { 99998, 99999 }, {}, 0 },
+        { "a number beyond the range", 100005, { 5 }, {}, 6 },
+    };
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto fileOf = [&](int n) { return folder.getChildFile("Vellmor_C1_" + juce::String(n) + ".wav"); };
+        for (const int n : c.takenFiles)
+            ASSERT_TRUE(fileOf(n).replaceWithText("earlier kick " + juce::String(n)));
+        for (const int n : c.takenFolders)
+            ASSERT_TRUE(fileOf(n).createDirectory());
+
+        const auto made = createNewExportFile(folder, "Vellmor_C1_", c.first);
+        EXPECT_EQ(made, fileOf(c.expected)) << c.what;
+        EXPECT_TRUE(made.existsAsFile()) << c.what;
+        EXPECT_EQ(made.getSize(), 0) << c.what;
+        for (const int n : c.takenFiles)
+            EXPECT_EQ(fileOf(n).loadFileAsString(), "earlier kick " + juce::String(n)) << c.what;
+        for (const int n : c.takenFolders)
+            EXPECT_TRUE(fileOf(n).isDirectory()) << c.what;
+    }
+
+    // A folder that takes no files gives none, at once.
+    const auto blocker = folder.getChildFile("not-a-folder");
+    ASSERT_TRUE(blocker.replaceWithText("a file where the folder should be"));
+    EXPECT_EQ(createNewExportFile(blocker, "Vellmor_C1_", 7), juce::File());
+    EXPECT_EQ(createNewExportFile({}, "Vellmor_C1_", 7), juce::File());
 }
 
 TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)
@@ -240,55 +287,4 @@ TEST(WavExport, ReportsFailureWhenTheFolderCannotBeMade)
 
     TamberloProcessor processor;
     EXPECT_EQ(processor.exportWavToTemp(1.0f), juce::File());
-}
-
-// Only rendered kicks older than the cutoff go; the file of a drag under way, younger files and
-// anything else in the folder stay.
-TEST(TempExports, RemovesRenderedKicksOlderThanTheCutoffOnly)
-{
-    const auto folder = scratchFolder("temp-exports");
-    const auto now = juce::Time::getCurrentTime();
-    const auto cutoff = now - juce::RelativeTime::days(1);
-
-    struct Case
-    {
-        const char* name;
-        juce::RelativeTime age;
-        bool folderOfThatName;
-        bool dragged;
-        bool removed;
-    };
-    const Case cases[] = {
-        {"Vellmor_C1_100.wav", juce::RelativeTime::days(2), false, false, true},
-        {"Vellmor_C1_101.wav", juce::RelativeTime::hours(25), false, false, true},
-        {"Vellmor_C1_102.wav", juce::RelativeTime::hours(23), false, false, false},
-        {"Vellmor_C1_103.wav", juce::RelativeTime::seconds(1), false, false, false},
-        {"Vellmor_C1_104.wav", juce::RelativeTime::days(30), false, true, false},
-        {"Kick.wav", juce::RelativeTime::days(30), false, false, false},
-        {"Vellmor_notes.txt", juce::RelativeTime::days(30), false, false, false},
-        {"Vellmor_C1_105.wav", juce::RelativeTime::days(30), true, false, false},
-    };
-    juce::StringArray dragged;
-    for (const auto& c : cases)
-    {
-        const auto file = folder.getChildFile(c.name);
-        ASSERT_TRUE(c.folderOfThatName ? file.createDirectory().wasOk() : file.replaceWithText("RIFF"));
-        // The framework sets no folder's times on Windows: there the folder stays new.
-#if JUCE_WINDOWS
-        ASSERT_TRUE(file.setLastModificationTime(now - c.age) || c.folderOfThatName);
-#else
-        ASSERT_TRUE(file.setLastModificationTime(now - c.age));
-#endif
-        if (c.dragged)
-            dragged.add(file.getFullPathName());
-    }
-
-    EXPECT_EQ(removeTempExportsOlderThan(folder, cutoff, dragged), 2);
-    for (const auto& c : cases)
-        EXPECT_EQ(folder.getChildFile(c.name).exists(), !c.removed) << c.name;
-
-    // A folder that is not there is nothing to clear.
-    EXPECT_EQ(removeTempExportsOlderThan(folder.getChildFile("missing"), now, {}), 0);
-    EXPECT_EQ(getTempExportFolder(),
-              juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Vellmor"));
 }

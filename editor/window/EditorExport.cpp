@@ -1,17 +1,8 @@
 // What the EXPORT button cannot do by itself: tell the user, in this window, when a chosen file
-// could not be written, and clear away the kicks earlier drags left in the temporary folder.
+// could not be written. The kicks that drags left in the temporary folder stay: a host may play a
+// dropped file from where it lies.
 
 #include "editor/window/TamberloEditor.h"
-
-#include "engine/files/TempExports.h"
-
-void TamberloEditor::removeOldDragFiles()
-{
-    // A day is long past any drop, and a drag of any window of this program is kept whatever its age.
-    removeTempExportsOlderThan(getTempExportFolder(),
-                               juce::Time::getCurrentTime() - juce::RelativeTime::days(1),
-                               ExportButton::getFilesBeingDragged());
-}
 
 void TamberloEditor::showExportFailure(const juce::File& target, const juce::String& reason)
 {

@@ -26,7 +26,8 @@ void refreshAfterPreset(TamberloEditor& editor)
 }
 
 // Nothing is refreshed here: a new click counts in stateVersion, and the timer follows it.
-// Whether a click was installed.
+// Whether a click was installed. A user click is the file its entry was listed from: no folder is
+// searched, and a file that is gone or unreadable fails at once.
 bool loadClick(TamberloProcessor& processor, const MenuContents::MenuChoice& choice)
 {
     switch (choice.action)
@@ -37,7 +38,7 @@ bool loadClick(TamberloProcessor& processor, const MenuContents::MenuChoice& cho
         case Action::factoryClick:
             return processor.loadFactoryClick(choice.name);
         case Action::userClick:
-            return processor.loadUserClickByName(choice.name);
+            return choice.file != juce::File() && processor.loadClickFile(choice.file);
         default:
             return false;
     }
@@ -59,7 +60,7 @@ void TamberloEditor::rebuildClickMenu()
 {
     ++menuRebuilds;
     clicksFolder = getClicksFolder();
-    showUserClicks(MenuContents::orderForMenu(listUserClicks()));
+    showUserClicks(MenuContents::orderForMenu(listUserClicksIn(clicksFolder, [] { return false; })));
 }
 
 void TamberloEditor::showPresets(const juce::StringArray& menuOrderedNames)
@@ -69,10 +70,11 @@ void TamberloEditor::showPresets(const juce::StringArray& menuOrderedNames)
     presetBoxShown.remember(presetBox);
 }
 
-void TamberloEditor::showUserClicks(const juce::StringArray& menuOrderedNames)
+void TamberloEditor::showUserClicks(const UserClickListing& menuOrderedClicks)
 {
-    userClickNames = menuOrderedNames;
-    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClickNames, currentClick());
+    userClickNames = menuOrderedClicks.names;
+    userClickPaths = menuOrderedClicks.paths;
+    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClickNames, userClickPaths, currentClick());
     clickBoxShown.remember(clickBox);
 }
 
@@ -85,7 +87,7 @@ juce::String TamberloEditor::currentPresetName() const
 MenuContents::CurrentClick TamberloEditor::currentClick() const
 {
     const auto source = processor.getStateProperty(StateIDs::clickSamplePath).toString();
-    return { processor.getClickName(), MenuContents::clickOriginOf(source, clicksFolder) };
+    return { processor.getClickName(), MenuContents::clickOriginOf(source, clicksFolder), source };
 }
 
 int TamberloEditor::findPresetItemId(const juce::String& name) const
@@ -109,7 +111,8 @@ void TamberloEditor::stepPreset(int delta)
 
 void TamberloEditor::stepClick(int delta)
 {
-    for (const auto& step : MenuContents::clickSteps(listFactoryClicks(), userClickNames, currentClick(), delta))
+    for (const auto& step :
+         MenuContents::clickSteps(listFactoryClicks(), userClickNames, userClickPaths, currentClick(), delta))
         if (loadClick(processor, step))
             return;
 }
@@ -136,7 +139,7 @@ void TamberloEditor::onClickChosen()
 {
     clickBoxShown.remember(clickBox);
     const auto choice =
-        MenuContents::clickChoiceForId(clickBox.getSelectedId(), listFactoryClicks(), userClickNames);
+        MenuContents::clickChoiceForId(clickBox.getSelectedId(), listFactoryClicks(), userClickNames, userClickPaths);
     if (choice.action == Action::showFolder)
     {
         revealFolderToUser(getClicksFolder());

@@ -38,7 +38,8 @@ void showCurrentClick(TamberloEditor& editor)
     if (editor.clickBoxShown.isUserBusyWith(editor.clickBox))
         return;
     const auto click = editor.currentClick();
-    showInBox(editor.clickBox, MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, click),
+    showInBox(editor.clickBox,
+              MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, editor.userClickPaths, click),
               MenuContents::leafName(click.name));
     editor.clickBoxShown.remember(editor.clickBox);
 }
@@ -98,10 +99,11 @@ void TamberloEditor::timerCallback()
 
 void TamberloEditor::requestRescan()
 {
-    // Only the folders are found here (they may have to be created); the walk runs elsewhere.
-    const auto userPresetFolder = getUserPresetFolder();
-    clicksFolder = getClicksFolderIn(userPresetFolder);
-    listingScanner.requestScan(userPresetFolder, getFactoryPresetFolder(), clicksFolder, menuRebuilds);
+    // Only the folders' paths are found here. Making the user folder ready (its legacy check walks
+    // it, Clicks and all) and the walk run on the listing thread.
+    const auto makerFolder = getUserMakerFolder();
+    clicksFolder = clicksFolderPathIn(userPresetFolderIn(makerFolder));
+    listingScanner.requestScanOfUserFolders(makerFolder, getFactoryPresetFolder(), menuRebuilds);
 }
 
 void TamberloEditor::takeRescannedListings()
@@ -114,7 +116,7 @@ void TamberloEditor::takeRescannedListings()
             if (fresh->presets.has_value())
                 rescannedPresets = std::move(fresh->presets);
             if (fresh->userClicks.has_value())
-                rescannedClicks = std::move(fresh->userClicks);
+                rescannedClicks = UserClickListing { std::move(*fresh->userClicks), std::move(fresh->userClickPaths) };
         }
     }
 
@@ -128,7 +130,7 @@ void TamberloEditor::takeRescannedListings()
     }
     if (rescannedClicks.has_value() && !clickBoxShown.isUserBusyWith(clickBox))
     {
-        if (*rescannedClicks != userClickNames)
+        if (rescannedClicks->names != userClickNames || rescannedClicks->paths != userClickPaths)
             showUserClicks(*rescannedClicks);
         rescannedClicks.reset();
     }

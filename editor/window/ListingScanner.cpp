@@ -22,7 +22,17 @@ void ListingScanner::requestScan(const juce::File& userPresetFolder, const juce:
 {
     {
         const juce::ScopedLock sl(lock);
-        request = Folders { userPresetFolder, factoryPresetFolder, clicksFolder, ticket };
+        request = Folders { userPresetFolder, factoryPresetFolder, clicksFolder, ticket, {} };
+    }
+    notify();
+}
+
+void ListingScanner::requestScanOfUserFolders(const juce::File& makerFolder, const juce::File& factoryPresetFolder,
+                                              int ticket)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        request = Folders { {}, factoryPresetFolder, {}, ticket, makerFolder };
     }
     notify();
 }
@@ -41,8 +51,6 @@ bool ListingScanner::isScanning() const
 
 void ListingScanner::run()
 {
-    const auto stop = [this] { return threadShouldExit(); };
-
     while (!threadShouldExit())
     {
         std::optional<Folders> folders;
@@ -57,17 +65,29 @@ void ListingScanner::run()
             continue;
         }
 
-        auto presets = MenuContents::orderForMenu(listPresetsIn(folders->userPresets, folders->factoryPresets, stop));
-        auto userClicks = MenuContents::orderForMenu(listFilesRecursive(folders->clicks, userClickPatterns, stop));
-        if (!threadShouldExit())
-            handBack(std::move(presets), std::move(userClicks), folders->ticket);
+        walk(std::move(*folders));
 
         const juce::ScopedLock sl(lock);
         walking = false;
     }
 }
 
-void ListingScanner::handBack(juce::StringArray presets, juce::StringArray userClicks, int ticket)
+void ListingScanner::walk(Folders folders)
+{
+    if (folders.makerToReady != juce::File())
+    {
+        folders.userPresets = prepareUserPresetFolder(folders.makerToReady);
+        folders.clicks = getClicksFolderIn(folders.userPresets);
+    }
+
+    const auto stop = [this] { return threadShouldExit(); };
+    auto presets = MenuContents::orderForMenu(listPresetsIn(folders.userPresets, folders.factoryPresets, stop));
+    auto userClicks = MenuContents::orderForMenu(listUserClicksIn(folders.clicks, stop));
+    if (!threadShouldExit())
+        handBack(std::move(presets), std::move(userClicks), folders.ticket);
+}
+
+void ListingScanner::handBack(juce::StringArray presets, UserClickListing userClicks, int ticket)
 {
     // Comparing thousands of names is the walk's work, not the window's.
     const bool sameTicket = handedTicket == ticket;
@@ -76,7 +96,10 @@ void ListingScanner::handBack(juce::StringArray presets, juce::StringArray userC
     if (!sameTicket || presets != handedPresets)
         found.presets = presets;
     if (!sameTicket || userClicks != handedUserClicks)
-        found.userClicks = userClicks;
+    {
+        found.userClicks = userClicks.names;
+        found.userClickPaths = userClicks.paths;
+    }
     handedPresets = std::move(presets);
     handedUserClicks = std::move(userClicks);
     handedTicket = ticket;
@@ -91,7 +114,10 @@ void ListingScanner::handBack(juce::StringArray presets, juce::StringArray userC
         if (!found.presets.has_value())
             found.presets = std::move(listings->presets);
         if (!found.userClicks.has_value())
+        {
             found.userClicks = std::move(listings->userClicks);
+            found.userClickPaths = std::move(listings->userClickPaths);
+        }
     }
     listings = std::move(found);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/files/ClickLibrary.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -10,7 +12,8 @@ struct MenuListings
 {
     std::optional<juce::StringArray> presets;
     std::optional<juce::StringArray> userClicks;
-    int ticket = 0; // as the request gave it
+    juce::StringArray userClickPaths; // with userClicks: the file of each name, at the same index
+    int ticket = 0;                   // as the request gave it
 };
 
 // Walks the preset folders and the Clicks folder on a thread of its own, so that a rescan of a
@@ -28,6 +31,9 @@ public:
     // replaced; one under way finishes first.
     void requestScan(const juce::File& userPresetFolder, const juce::File& factoryPresetFolder,
                      const juce::File& clicksFolder, int ticket);
+    // The same for the user preset folder of a maker folder and its Clicks folder, which the walk
+    // first makes ready (prepareUserPresetFolder: a legacy folder is brought over, folders made).
+    void requestScanOfUserFolders(const juce::File& makerFolder, const juce::File& factoryPresetFolder, int ticket);
 
     // Message thread: what the walks that finished since the last call found changed, if anything.
     std::optional<MenuListings> takeListings();
@@ -40,11 +46,13 @@ private:
     {
         juce::File userPresets, factoryPresets, clicks;
         int ticket;
+        juce::File makerToReady; // when set, the user folders are its own, made ready first
     };
 
     void run() override;
+    void walk(Folders folders);
     // The walk's findings less what the asker holds already, merged with findings not yet taken.
-    void handBack(juce::StringArray presets, juce::StringArray userClicks, int ticket);
+    void handBack(juce::StringArray presets, UserClickListing userClicks, int ticket);
 
     juce::CriticalSection lock; // guards the three members below, held only to move them
     std::optional<Folders> request;
@@ -52,7 +60,8 @@ private:
     bool walking = false;
 
     // The scanner thread's own: the listings last handed back, and under which ticket.
-    juce::StringArray handedPresets, handedUserClicks;
+    juce::StringArray handedPresets;
+    UserClickListing handedUserClicks;
     std::optional<int> handedTicket;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ListingScanner)

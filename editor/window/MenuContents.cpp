@@ -53,6 +53,38 @@ bool isStepTarget(const juce::StringArray& list, int index)
     return leafName(list[index]).isNotEmpty() && list.indexOf(list[index]) == index;
 }
 
+// The indices of a listing in menu order.
+std::vector<int> menuOrderOf(const juce::StringArray& listing)
+{
+    // Each name's folder is taken apart once; a click library has thousands of names.
+    std::vector<std::pair<FolderKey, int>> keyed;
+    keyed.reserve((size_t) listing.size());
+    for (int i = 0; i < listing.size(); ++i)
+        keyed.emplace_back(FolderKey(folderOf(listing[i])), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        order.push_back(entry.second);
+    return order;
+}
+
+MenuChoice userClickChoice(const juce::StringArray& names, const juce::StringArray& paths, int index)
+{
+    return { MenuChoice::Action::userClick, names[index], paths[index].isEmpty() ? juce::File() : juce::File(paths[index]) };
+}
+
+juce::StringArray picked(const juce::StringArray& list, const std::vector<int>& indices)
+{
+    juce::StringArray result;
+    result.ensureStorageAllocated((int) indices.size());
+    for (const int i : indices)
+        result.add(list[i]);
+    return result;
+}
+
 // The indices 0 .. n - 1 in the order a step tries them: round from the one next to current
 // back to just before it, or all of them from the first or the last end when current is -1.
 std::vector<int> ringFrom(int current, int delta, int n)
@@ -106,19 +138,13 @@ void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int fi
 
 juce::StringArray orderForMenu(const juce::StringArray& listing)
 {
-    // Each name's folder is taken apart once; a click library has thousands of names.
-    std::vector<std::pair<FolderKey, int>> keyed;
-    keyed.reserve((size_t) listing.size());
-    for (int i = 0; i < listing.size(); ++i)
-        keyed.emplace_back(FolderKey(folderOf(listing[i])), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return picked(listing, menuOrderOf(listing));
+}
 
-    juce::StringArray ordered;
-    ordered.ensureStorageAllocated(listing.size());
-    for (const auto& entry : keyed)
-        ordered.add(listing[entry.second]);
-    return ordered;
+UserClickListing orderForMenu(const UserClickListing& listing)
+{
+    const auto order = menuOrderOf(listing.names);
+    return { picked(listing.names, order), picked(listing.paths, order) };
 }
 
 void fillPresetMenu(juce::ComboBox& box, const juce::StringArray& presetNames,
@@ -144,7 +170,8 @@ ClickOrigin clickOriginOf(const juce::String& recordedSource, const juce::File& 
 }
 
 void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
-                   const juce::StringArray& userClickNames, const CurrentClick& currentClick)
+                   const juce::StringArray& userClickNames, const juce::StringArray& userClickPaths,
+                   const CurrentClick& currentClick)
 {
     box.clear(juce::dontSendNotification);
     box.addItem(builtInClickName, builtInClickId);
@@ -166,7 +193,7 @@ void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
     box.addSeparator();
     box.addItem("Load file...", loadClickFileId);
     box.addItem("Show clicks folder...", showFolderId);
-    selectWithoutNotification(box, findClickItemId(factoryNames, userClickNames, currentClick),
+    selectWithoutNotification(box, findClickItemId(factoryNames, userClickNames, userClickPaths, currentClick),
                               currentClick.name);
 }
 
@@ -177,7 +204,7 @@ int findPresetItemId(const juce::StringArray& presetNames, const juce::String& n
 }
 
 int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                    const CurrentClick& click)
+                    const juce::StringArray& userClickPaths, const CurrentClick& click)
 {
     // The timer asks on every tick: a library of thousands of user clicks is searched only when
     // the click can be one of them.
@@ -192,12 +219,19 @@ int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArr
         return index < 0 ? 0 : firstUserClickId + index;
     };
 
+    // Two user clicks of one name are told apart by their files.
+    const auto userFileId = [&]
+    {
+        const int index = userClickPaths.indexOf(click.source);
+        return index < 0 ? userId() : firstUserClickId + index;
+    };
+
     switch (click.origin)
     {
         case ClickOrigin::factory:
             return factoryId();
         case ClickOrigin::clicksFolder:
-            return userId();
+            return userFileId();
         case ClickOrigin::elsewhere:
             return 0;
         case ClickOrigin::unrecorded:
@@ -220,8 +254,8 @@ MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames)
     return {};
 }
 
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
-                            const juce::StringArray& userClickNames)
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
+                            const juce::StringArray& userClickPaths)
 {
     if (id == builtInClickId)
         return { MenuChoice::Action::builtInClick, {} };
@@ -232,7 +266,7 @@ MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
     if (id >= firstFactoryClickId && id - firstFactoryClickId < factoryNames.size())
         return { MenuChoice::Action::factoryClick, factoryNames[id - firstFactoryClickId] };
     if (id >= firstUserClickId && id - firstUserClickId < userClickNames.size())
-        return { MenuChoice::Action::userClick, userClickNames[id - firstUserClickId] };
+        return userClickChoice(userClickNames, userClickPaths, id - firstUserClickId);
     return {};
 }
 
@@ -250,12 +284,13 @@ std::vector<MenuChoice> presetSteps(const juce::StringArray& presetNames, const 
 }
 
 std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                                   const CurrentClick& currentClick, int delta)
+                                   const juce::StringArray& userClickPaths, const CurrentClick& currentClick,
+                                   int delta)
 {
     // One ring: the built-in click, then the factory clicks, then the user's, as the menu has them.
     const int f = factoryNames.size();
     const int n = 1 + f + userClickNames.size();
-    const int id = findClickItemId(factoryNames, userClickNames, currentClick);
+    const int id = findClickItemId(factoryNames, userClickNames, userClickPaths, currentClick);
     const int current = id == builtInClickId                                    ? 0
                         : id >= firstUserClickId                                ? 1 + f + id - firstUserClickId
                         : id >= firstFactoryClickId                             ? 1 + id - firstFactoryClickId
@@ -271,8 +306,8 @@ std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const 
             if (isStepTarget(factoryNames, i - 1))
                 steps.push_back({ MenuChoice::Action::factoryClick, factoryNames[i - 1] });
         }
-        else if (isStepTarget(userClickNames, i - 1 - f))
-            steps.push_back({ MenuChoice::Action::userClick, userClickNames[i - 1 - f] });
+        else if (leafName(userClickNames[i - 1 - f]).isNotEmpty())
+            steps.push_back(userClickChoice(userClickNames, userClickPaths, i - 1 - f));
     }
     return steps;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/files/ClickLibrary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -31,6 +33,8 @@ void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int fi
 // sub-folders right after it, folders compared part by part ignoring letter case; within a folder
 // the listing's order. Also the order the arrow buttons step in.
 juce::StringArray orderForMenu(const juce::StringArray& listing);
+// The same for the user clicks, each file staying with its name.
+UserClickListing orderForMenu(const UserClickListing& listing);
 
 // Refills the box with the presets (already in menu order) and "Show presets folder...", and puts
 // it on the current preset, without notification.
@@ -51,24 +55,35 @@ ClickOrigin clickOriginOf(const juce::String& recordedSource, const juce::File& 
 
 struct CurrentClick
 {
+    CurrentClick() = default;
+    CurrentClick(juce::String clickName, ClickOrigin clickOrigin = ClickOrigin::unrecorded, juce::String recorded = {})
+        : name(std::move(clickName)), origin(clickOrigin), source(std::move(recorded))
+    {
+    }
+
     juce::String name;
     ClickOrigin origin = ClickOrigin::unrecorded;
+    juce::String source; // as recorded: a user click's full path
 };
 
-// Refills the box with the built-in click, the factory clicks, the user's clicks (already in menu
-// order), "Load file..." and "Show clicks folder...", and puts it on the current click, without
-// notification.
+// The user click functions below take the user clicks in menu order as two lists: the names, and
+// at the same index the full path of the file each entry stands for.
+
+// Refills the box with the built-in click, the factory clicks, the user's clicks, "Load file..."
+// and "Show clicks folder...", and puts it on the current click, without notification.
 void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
-                   const juce::StringArray& userClickNames, const CurrentClick& currentClick);
+                   const juce::StringArray& userClickNames, const juce::StringArray& userClickPaths,
+                   const CurrentClick& currentClick);
 
 // The item id of the first preset of exactly this name; 0 when there is none.
 int findPresetItemId(const juce::StringArray& presetNames, const juce::String& name);
 
-// The item id of the click in use (exact names): its factory or user entry by its origin; one
-// without a recorded source is the built-in click, else the first factory, else the first user
-// entry of its name. 0 for a file from elsewhere and for names no list holds.
+// The item id of the click in use (exact names): its factory entry, or the user entry of its file
+// (else the first of its name), by its origin; one without a recorded source is the built-in
+// click, else the first factory, else the first user entry of its name. 0 for a file from
+// elsewhere and for names no list holds.
 int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                    const CurrentClick& click);
+                    const juce::StringArray& userClickPaths, const CurrentClick& click);
 
 // What a menu entry or an arrow step stands for.
 struct MenuChoice
@@ -84,15 +99,25 @@ struct MenuChoice
         showFolder
     };
 
+    MenuChoice() = default;
+    MenuChoice(Action whatToDo, juce::String nameToLoad = {}, juce::File fileToLoad = {})
+        : action(whatToDo), name(std::move(nameToLoad)), file(std::move(fileToLoad))
+    {
+    }
+
     Action action = Action::nothing;
     juce::String name; // the preset, factory or user click name to load
+    juce::File file;   // a user click's file, as its listing recorded it
 
-    bool operator==(const MenuChoice& other) const { return action == other.action && name == other.name; }
+    bool operator==(const MenuChoice& other) const
+    {
+        return action == other.action && name == other.name && file == other.file;
+    }
 };
 
 MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames);
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames,
-                            const juce::StringArray& userClickNames);
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
+                            const juce::StringArray& userClickPaths);
 
 // What an arrow step (delta -1 or +1) tries, in order, until one loads: the entries from the one
 // next to the current preset round the menu order back to just before it; from an unlisted preset
@@ -103,8 +128,10 @@ std::vector<MenuChoice> presetSteps(const juce::StringArray& presetNames, const 
 
 // The same over the built-in click, the factory clicks and the user's clicks; from an unlisted
 // click (an imported top, a file outside the Clicks folder) forwards starts at the built-in click.
+// User clicks of one name are each a step of their own: each has its own file.
 std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                                   const CurrentClick& currentClick, int delta);
+                                   const juce::StringArray& userClickPaths, const CurrentClick& currentClick,
+                                   int delta);
 
 // Where a box was last put by the code. The framework reports a choice made in the box's popup
 // (or with its keys) only after the box shows it; until the report has been handled the box

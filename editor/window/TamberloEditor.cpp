@@ -222,7 +222,6 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     tooltipWindow.setOpaque(false);
     tooltipWindow.setColour(juce::TooltipWindow::outlineColourId, juce::Colour(Palette::outlineColour));
     addChildComponent(tooltipWindow);
-    removeOldDragFiles();
     juce::Desktop::getInstance().addFocusChangeListener(this);
     startTimer(timerIntervalMs);
 }

@@ -68,12 +68,9 @@ public:
     // and brings the curve editor and the knob texts up to date at once.
     void importChosenKick(const juce::File& file);
 
-    //==== Export failures and drag files (EditorExport.cpp) ==========================================
+    //==== Export failures (EditorExport.cpp) ==========================================================
     // An alert inside the window naming the file that could not be written and why.
     void showExportFailure(const juce::File& target, const juce::String& reason);
-    // Every drag out of EXPORT leaves its kick in the temporary folder: a window that opens
-    // deletes those older than a day.
-    static void removeOldDragFiles();
 
     //==== Preset and click menus (EditorMenus.cpp) ====================================================
     void addGroupedItems(juce::ComboBox& box, const juce::StringArray& names, int firstId);
@@ -87,9 +84,9 @@ public:
     void onClickFileChosen(const juce::FileChooser& chooser);
     // The chooser's completion with its result: loads the file when there is one, then rebuilds.
     void loadChosenClickFile(const juce::File& file);
-    // Refill a box from names already in menu order.
+    // Refill a box from listings already in menu order.
     void showPresets(const juce::StringArray& menuOrderedNames);
-    void showUserClicks(const juce::StringArray& menuOrderedNames);
+    void showUserClicks(const UserClickListing& menuOrderedClicks);
     juce::String currentPresetName() const;
     // The click in use with where it comes from, so that a user click named like a factory click
     // is told apart from it.
@@ -189,12 +186,15 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> clickAttachment;
     juce::ComboBox clickBox;
     juce::StringArray userClickNames;
+    juce::StringArray userClickPaths; // the file of each entry of userClickNames, at the same index
     juce::StringArray presetNames;
     juce::File clicksFolder; // as the last click-menu rebuild or rescan found it
     MenuContents::ShownEntry presetBoxShown, clickBoxShown;
     ListingScanner listingScanner;
     int menuRebuilds = 0; // direct rebuilds; a walk asked for before the last one is stale
-    std::optional<juce::StringArray> rescannedPresets, rescannedClicks; // waiting for a free box
+    // Waiting for a free box.
+    std::optional<juce::StringArray> rescannedPresets;
+    std::optional<UserClickListing> rescannedClicks;
     int rescanTicks = 0;
     ParamKnob clickGainKnob;
     ParamKnob clickPitchKnob;

@@ -95,6 +95,12 @@ void SynthEngine::resetDistortionState()
 
 void SynthEngine::setClickSample(ClickSamplePtr click) { currentClick = std::move(click); }
 
+ClickSamplePtr SynthEngine::swapClickSample(ClickSamplePtr click) noexcept
+{
+    std::swap(currentClick, click);
+    return click;
+}
+
 void SynthEngine::render(juce::AudioBuffer<float>& out, const juce::MidiBuffer& midi,
                          const ParameterSnapshot& params, const EnvelopeSet& envelopes)
 {

@@ -44,6 +44,10 @@ public:
 
     // Takes over the pointer; the click it replaces is freed here when this was its last holder.
     void setClickSample(ClickSamplePtr click);
+    // Takes over the pointer and hands back the one it replaces, so that the caller chooses the
+    // thread that frees it. Allocates and frees nothing.
+    ClickSamplePtr swapClickSample(ClickSamplePtr click) noexcept;
+    const ClickSample* getClickSample() const noexcept { return currentClick.get(); }
 
     // Renders out.getNumSamples() samples (at most the prepared maximum) into every channel of out.
     // Runs on the audio thread for the live engine: allocates nothing, takes no lock, touches no

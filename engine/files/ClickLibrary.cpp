@@ -35,17 +35,41 @@ juce::File getClicksFolder()
 
 juce::File getClicksFolderIn(const juce::File& userPresetFolder)
 {
-    if (userPresetFolder == juce::File())
-        return {};
-
-    auto folder = userPresetFolder.getChildFile("Clicks");
-    folder.createDirectory();
+    const auto folder = clicksFolderPathIn(userPresetFolder);
+    if (folder != juce::File())
+        folder.createDirectory();
     return folder;
+}
+
+juce::File clicksFolderPathIn(const juce::File& userPresetFolder)
+{
+    return userPresetFolder == juce::File() ? juce::File() : userPresetFolder.getChildFile("Clicks");
+}
+
+juce::File clicksFolderPath()
+{
+    return clicksFolderPathIn(userPresetFolderIn(getUserMakerFolder()));
 }
 
 juce::StringArray listUserClicks()
 {
     return listFilesRecursive(getClicksFolder(), userClickPatterns);
+}
+
+UserClickListing listUserClicksIn(const juce::File& clicksFolder, const std::function<bool()>& shouldStop)
+{
+    UserClickListing listing;
+    for (const auto& listed : listFilesWithNames(clicksFolder, userClickPatterns, shouldStop))
+    {
+        listing.names.add(listed.name);
+        listing.paths.add(listed.file.getFullPathName());
+    }
+    return listing;
+}
+
+UserClickListing listUserClickFiles()
+{
+    return listUserClicksIn(getClicksFolder(), [] { return false; });
 }
 
 juce::String userClickNameFor(const juce::File& file, const juce::File& clicksFolder)
@@ -55,33 +79,10 @@ juce::String userClickNameFor(const juce::File& file, const juce::File& clicksFo
 
 juce::File findUserClick(const juce::String& name)
 {
-    const auto folder = getClicksFolder();
-    juce::StringArray wildcards;
-    wildcards.addTokens(userClickPatterns, ";", {});
-
-    // Two files may share a listed name ("Dup.wav" and "Dup.aiff"). The folder search returns them
-    // in the file system's own order, so the one loaded is chosen by its path instead: the same
-    // file on every machine, the one that sorts first.
-    juce::File found;
-    juce::String foundPath;
-    for (const auto& file :
-         folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
-    {
-        const auto fileName = file.getFileName();
-        const bool matches = std::any_of(wildcards.begin(), wildcards.end(),
-                                         [&](const juce::String& wildcard)
-                                         { return fileName.matchesWildcard(wildcard, true); });
-        if (!matches || userClickNameFor(file, folder) != name)
-            continue;
-        const auto path = file.getRelativePathFrom(folder).replaceCharacter('\\', '/');
-        const int order = found == juce::File() ? -1 : path.compareIgnoreCase(foundPath);
-        if (order < 0 || (order == 0 && path.compare(foundPath) < 0))
-        {
-            found = file;
-            foundPath = path;
-        }
-    }
-    return found;
+    // The listing puts files of one name in the order of their paths: the same file on every machine.
+    const auto listing = listUserClickFiles();
+    const int index = listing.names.indexOf(name);
+    return index < 0 ? juce::File() : juce::File(listing.paths[index]);
 }
 
 juce::StringArray listFactoryClicks()

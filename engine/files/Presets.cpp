@@ -75,17 +75,31 @@ void bringLegacyFolderOver(const juce::File& legacy, const juce::File& user)
 
 juce::File getUserPresetFolder()
 {
-    const auto maker = makerFolderIn(juce::File::userDocumentsDirectory);
+    const auto maker = getUserMakerFolder();
     return maker == juce::File() ? juce::File() : prepareUserPresetFolder(maker);
+}
+
+juce::File getUserMakerFolder()
+{
+    return makerFolderIn(juce::File::userDocumentsDirectory);
+}
+
+juce::File userPresetFolderIn(const juce::File& makerFolder)
+{
+    return makerFolder == juce::File() ? juce::File() : makerFolder.getChildFile("Vellmor");
 }
 
 juce::File prepareUserPresetFolder(const juce::File& makerFolder)
 {
-    const auto user = makerFolder.getChildFile("Vellmor");
+    const auto user = userPresetFolderIn(makerFolder);
     const auto legacy = makerFolder.getChildFile("Tamberlo");
 
-    if (legacy.isDirectory() && !holdsPresets(user) && holdsPresets(legacy))
-        bringLegacyFolderOver(legacy, user);
+    // The window's rescans check on their own thread while the message thread may check too: one
+    // check at a time, so that no two threads carry the same files over.
+    static juce::CriticalSection checking;
+    if (const juce::ScopedTryLock oneAtATime(checking); oneAtATime.isLocked())
+        if (legacy.isDirectory() && !holdsPresets(user) && holdsPresets(legacy))
+            bringLegacyFolderOver(legacy, user);
 
     user.createDirectory();
     return user;
@@ -106,8 +120,22 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
                                      const std::function<bool()>& shouldStop)
 {
     juce::StringArray names;
+    for (auto& listed : listFilesWithNames(folder, pattern, shouldStop))
+        names.add(std::move(listed.name));
+    return names;
+}
+
+std::vector<ListedFile> listFilesWithNames(const juce::File& folder, const juce::String& pattern,
+                                           const std::function<bool()>& shouldStop)
+{
+    struct Found
+    {
+        ListedFile listed;
+        juce::String relativePath;
+    };
+    std::vector<Found> found;
     if (folder == juce::File() || !folder.isDirectory())
-        return names;
+        return {};
 
     juce::StringArray wildcards;
     wildcards.addTokens(pattern, ";", "");
@@ -126,11 +154,30 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
         const bool matches =
             std::any_of(wildcards.begin(), wildcards.end(),
                         [&](const juce::String& w) { return fileName.matchesWildcard(w, true); });
-        if (matches)
-            names.add(nameInFolder(file, folder));
+        if (!matches)
+            continue;
+        auto relativePath = file.getRelativePathFrom(folder).replaceCharacter('\\', '/');
+        auto name = nameInFolder(file, folder);
+        found.push_back({ { std::move(name), file }, std::move(relativePath) });
     }
-    names.sort(true);
-    return names;
+
+    // Two files of one name ("Dup.wav", "Dup.aiff") come in the file system's own order: their
+    // paths set the order instead, the same on every machine.
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b)
+              {
+                  if (const int byName = a.listed.name.compareIgnoreCase(b.listed.name); byName != 0)
+                      return byName < 0;
+                  if (const int byPath = a.relativePath.compareIgnoreCase(b.relativePath); byPath != 0)
+                      return byPath < 0;
+                  return a.relativePath.compare(b.relativePath) < 0;
+              });
+
+    std::vector<ListedFile> listed;
+    listed.reserve(found.size());
+    for (auto& f : found)
+        listed.push_back(std::move(f.listed));
+    return listed;
 }
 
 juce::StringArray listPresetsIn(const juce::File& userFolder, const juce::File& factoryFolder)

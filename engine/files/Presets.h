@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 // Preset folders, names and listings: no processor state, message thread. The functions that
 // take folders are the whole logic; the ones without arguments apply it to the real folders.
@@ -11,10 +12,19 @@
 // An empty File when the Documents folder cannot be had.
 juce::File getUserPresetFolder();
 
+// Documents/Quintelle Audio, as a path: nothing is looked at or created. An empty File when the
+// Documents folder cannot be had.
+juce::File getUserMakerFolder();
+
+// The user folder "Vellmor" inside a maker folder, as a path: nothing is looked at, moved or
+// created. An empty File for an empty maker folder.
+juce::File userPresetFolderIn(const juce::File& makerFolder);
+
 // The user folder "Vellmor" inside the maker folder, created when missing. When it holds no
 // preset and the sibling legacy folder "Tamberlo" holds some, the legacy content is brought over
 // first: the whole folder is moved when nothing is in the way, otherwise item by item, and no
-// file already in the user folder is ever replaced or removed.
+// file already in the user folder is ever replaced or removed. The check walks both folders; a
+// thread that finds another one at it skips it rather than wait. Any thread.
 juce::File prepareUserPresetFolder(const juce::File& makerFolder);
 
 // Common application data/Quintelle Audio/Vellmor; never created. Empty File without a base.
@@ -28,6 +38,18 @@ juce::StringArray listFilesRecursive(const juce::File& folder, const juce::Strin
 // found until then is returned. Any thread.
 juce::StringArray listFilesRecursive(const juce::File& folder, const juce::String& pattern,
                                      const std::function<bool()>& shouldStop);
+
+// A file a listing found, under its listed name.
+struct ListedFile
+{
+    juce::String name;
+    juce::File file;
+};
+
+// The files listFilesRecursive names, each with its name, in the same order; files of one name
+// follow their relative paths ignoring case, then with case. Any thread.
+std::vector<ListedFile> listFilesWithNames(const juce::File& folder, const juce::String& pattern,
+                                           const std::function<bool()>& shouldStop);
 
 // User preset names, then the factory names the user folder does not have (case counts there),
 // sorted ignoring case.

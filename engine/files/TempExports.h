@@ -3,12 +3,18 @@
 #include <juce_core/juce_core.h>
 
 // The temporary WAV files that exports render into: the kick handed to a drag or copied to the
-// file a user chose. Message thread.
+// file a user chose. A host may play a dropped file from where it lies, so nothing here ever
+// replaces or removes one. Message thread.
 
 // The "Vellmor" folder of the system's temporary folder; not created here.
 juce::File getTempExportFolder();
 
-// Deletes the rendered kicks ("Vellmor_*.wav" files directly in the folder) last written before
-// the cutoff, except those named in keep (the files of drags still under way). Nothing else in the
-// folder is touched. Returns how many were deleted.
-int removeTempExportsOlderThan(const juce::File& folder, juce::Time cutoff, const juce::StringArray& keep);
+// Numbers in export file names count modulo this.
+inline constexpr int exportNumberModulo = 100000;
+
+// Creates a new, empty file "<prefix><n>.wav" in the folder, with n the first number from
+// firstNumber on (counting modulo exportNumberModulo) whose name nothing in the folder has. The
+// file is created only when no file or folder of that name exists, checked by the file system
+// itself, so two exports at once never get the same one. An empty File when the folder takes no
+// new file or every number is taken.
+juce::File createNewExportFile(const juce::File& folder, const juce::String& prefix, int firstNumber);

@@ -89,7 +89,7 @@ void TamberloProcessor::storeClickState(std::shared_ptr<ClickSample> click, cons
         }
     }
 
-    std::atomic_store(&clickSample, ClickSamplePtr(std::move(click)));
+    publishClick(std::move(click));
     ++stateVersion;
 }
 
@@ -105,7 +105,8 @@ bool TamberloProcessor::loadClickFile(const juce::File& file)
     if (!loadAudioFileMono(file, click->buffer, click->sampleRate, click->name))
         return false;
 
-    const auto clicksFolder = getClicksFolder();
+    // Naming the click needs only where the folder is, not the folder itself made ready.
+    const auto clicksFolder = clicksFolderPath();
     if (file.isAChildOf(clicksFolder))
         click->name = userClickNameFor(file, clicksFolder);
 
@@ -147,7 +148,7 @@ void TamberloProcessor::restoreClickFromState()
         if (auto click = decodeClickData(data, scale, name))
         {
             clickName = click->name;
-            std::atomic_store(&clickSample, ClickSamplePtr(std::move(click)));
+            publishClick(std::move(click));
             return;
         }
     }
@@ -188,5 +189,5 @@ void TamberloProcessor::restoreClickFromState()
 void TamberloProcessor::playBuiltInClick()
 {
     clickName = builtInClick->name;
-    std::atomic_store(&clickSample, ClickSamplePtr(builtInClick));
+    publishClick(builtInClick);
 }

@@ -16,11 +16,11 @@ int exportBitDepthFor(const juce::AudioBuffer<float>& rendered)
     return peak > 1.0f ? floatBitDepth : integerBitDepth;
 }
 
-juce::String exportFileName()
+// "Vellmor_C1_<n>.wav", n from the clock, or the next number free when that name is taken.
+juce::File createExportFile(const juce::File& folder)
 {
-    const auto number = juce::Time::currentTimeMillis() % 100000;
-    return "Vellmor_" + juce::MidiMessage::getMidiNoteName(baseNote, true, true, 3) + "_" + juce::String(number)
-           + ".wav";
+    const auto prefix = "Vellmor_" + juce::MidiMessage::getMidiNoteName(baseNote, true, true, 3) + "_";
+    return createNewExportFile(folder, prefix, (int) (juce::Time::currentTimeMillis() % exportNumberModulo));
 }
 
 } // namespace
@@ -33,9 +33,16 @@ juce::File TamberloProcessor::exportWavToTemp(float velocity)
     const auto folder = getTempExportFolder();
     if (!folder.createDirectory())
         return {};
-    const auto file = folder.getChildFile(exportFileName());
+    // The new file is made empty first, so that no other export takes its name; the kick then
+    // replaces only that empty file.
+    const auto file = createExportFile(folder);
+    if (file == juce::File())
+        return {};
     juce::WavAudioFormat wav;
     if (!writeAudioFile(wav, file, rendered, getPreparedSampleRate(), exportBitDepthFor(rendered)))
+    {
+        file.deleteFile();
         return {};
+    }
     return file;
 }

@@ -3,6 +3,7 @@
 #include "engine/files/ClickLibrary.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -12,6 +13,9 @@ const char* const listenedParameters[] = { ParamIDs::length, ParamIDs::pitchOffs
 constexpr float peakTolerance = 0.0001f;
 constexpr float lengthTolerance = 0.01f;
 constexpr float minRescaledTime = 0.0005f;
+
+// How often what the audio thread let go of is freed while nothing new is published.
+constexpr int releaseIntervalMs = 250;
 } // namespace
 
 TamberloProcessor::TamberloProcessor()
@@ -29,14 +33,16 @@ TamberloProcessor::TamberloProcessor()
 
     builtInClick = generateBuiltInClick();
     clickName = "Built-in click";
-    std::atomic_store(&clickSample, std::shared_ptr<const ClickSample>(builtInClick));
+    publishClick(builtInClick);
 
     getClicksFolder(); // creates the user preset folder, bringing a legacy one over, and its Clicks folder
     loadDefaultPreset();
+    startTimer(releaseIntervalMs);
 }
 
 TamberloProcessor::~TamberloProcessor()
 {
+    stopTimer();
     for (auto* id : listenedParameters)
         parameters.removeParameterListener(id, this);
     cancelPendingUpdate();
@@ -82,19 +88,52 @@ void TamberloProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         previewMidiLock.exit();
     }
 
+    takePublishedCurvesAndClick();
+    if (audioEnvelopes != nullptr)
+        renderLiveBlock(buffer, midiMessages, previewNotes);
+
+    previewNotesForBlock.clear();
+}
+
+void TamberloProcessor::takePublishedCurvesAndClick()
+{
+    // The publisher may have dropped its own reference already: what is let go of here can be the
+    // last holder, so it is queued rather than dropped.
     if (envelopeLock.tryEnter())
     {
-        audioEnvelopes = currentEnvelopes; // a set dropped here is freed here when this held it last
+        if (audioEnvelopes != currentEnvelopes && audioReleases.hasRoom())
+            audioReleases.push(std::exchange(audioEnvelopes, currentEnvelopes));
         envelopeLock.exit();
     }
 
-    if (audioEnvelopes != nullptr)
+    if (clickLock.tryEnter())
     {
-        liveEngine.setClickSample(std::atomic_load(&clickSample));
-        renderLiveBlock(buffer, midiMessages, previewNotes);
+        if (liveEngine.getClickSample() != clickSample.get() && audioReleases.hasRoom())
+            audioReleases.push(liveEngine.swapClickSample(clickSample));
+        clickLock.exit();
     }
+}
 
-    previewNotesForBlock.clear();
+void TamberloProcessor::timerCallback()
+{
+    audioReleases.releaseAll();
+}
+
+ClickSamplePtr TamberloProcessor::getCurrentClick() const
+{
+    const juce::SpinLock::ScopedLockType lock(clickLock);
+    return clickSample;
+}
+
+void TamberloProcessor::publishClick(ClickSamplePtr click)
+{
+    // Emptied here too, so that the queue keeps room where no message loop runs the timer.
+    audioReleases.releaseAll();
+    {
+        const juce::SpinLock::ScopedLockType lock(clickLock);
+        std::swap(clickSample, click);
+    }
+    // The previous click is released here, outside the spin lock, unless the audio thread holds it.
 }
 
 void TamberloProcessor::renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
@@ -157,6 +196,7 @@ void TamberloProcessor::setEnvelopes(EnvelopeSet set)
         distPeak = set.dist.peak();
 
         EnvelopeSetPtr published = std::make_shared<const EnvelopeSet>(std::move(set));
+        audioReleases.releaseAll();
         {
             const juce::SpinLock::ScopedLockType lock(envelopeLock);
             std::swap(currentEnvelopes, published);
@@ -240,7 +280,7 @@ void TamberloProcessor::rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) c
 void TamberloProcessor::renderOffline(juce::AudioBuffer<float>& out, float velocity)
 {
     const juce::ScopedLock lock(offlineEngineLock);
-    offlineEngine.setClickSample(std::atomic_load(&clickSample));
+    offlineEngine.setClickSample(getCurrentClick());
     const auto envelopes = getEnvelopes();
     const auto params = readParameters();
     offlineEngine.renderNote(out, velocity, params, *envelopes);

@@ -5,6 +5,7 @@
 #include "engine/analysis/KickAnalysis.h"
 #include "engine/dsp/Parameters.h"
 #include "engine/dsp/SynthEngine.h"
+#include "engine/processor/ReleaseQueue.h"
 #include "engine/processor/UndoSnapshot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,7 +20,8 @@ using EnvelopeSetPtr = std::shared_ptr<const EnvelopeSet>;
 // the click sample, and renders the kick on every MIDI note-on.
 class TamberloProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorValueTreeState::Listener,
-                          private juce::AsyncUpdater
+                          private juce::AsyncUpdater,
+                          private juce::Timer
 {
 public:
     TamberloProcessor();
@@ -29,7 +31,7 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     using AudioProcessor::processBlock;
-    // Audio thread: allocates nothing, waits on no lock of its own, touches no file.
+    // Audio thread: allocates and frees nothing, waits on no lock, touches no file.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     double getTailLengthSeconds() const override { return 3.0; }
     bool acceptsMidi() const override { return true; }
@@ -91,7 +93,8 @@ public:
     void snapPitchToNote();
 
     //==== Click samples (ProcessorClicks.cpp) ========================================================
-    // All of these run on the message thread; the click reaches the audio thread by atomic store.
+    // All of these run on the message thread; the click reaches the audio thread through clickLock,
+    // which the audio thread only tries.
     // Reads at most the first 4 seconds of a file, all channels averaged; false leaves the outputs
     // alone (no reader, an implausible header, no samples, or data that ends early).
     bool loadAudioFileMono(const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate,
@@ -110,8 +113,8 @@ public:
     // The click cases of a state restore: installs the click the restored tree names. The caller
     // counts the restore in stateVersion.
     void restoreClickFromState();
-    // The click now in force (an atomic load).
-    ClickSamplePtr getCurrentClick() const { return std::atomic_load(&clickSample); }
+    // The click now in force. Any thread but the audio thread.
+    ClickSamplePtr getCurrentClick() const;
 
     //==== Kick import (ProcessorImport.cpp) ==========================================================
     // Message thread: replaces the kick with one analysed from an audio file, as one undo step.
@@ -181,9 +184,21 @@ public:
     juce::Array<UndoSnapshot> redoStack;
     float lastLengthMs = 600.0f;
 
+    // Objects the audio thread has let go of and not yet freed; the processor's timer and every
+    // publication of curves or a click free them.
+    int getNumObjectsAwaitingRelease() const { return audioReleases.size(); }
+
 private:
     // Message thread: the built-in click plays, the state tree's click properties stay as they are.
     void playBuiltInClick();
+    // Makes the click the one that plays; the one it replaces is freed here unless a reader holds it.
+    // Not the audio thread.
+    void publishClick(ClickSamplePtr click);
+    // Audio thread: moves to the newest curves and click when their locks are free, handing what it
+    // lets go of to audioReleases. Without room there, the old ones play one more block.
+    void takePublishedCurvesAndClick();
+    // Frees what the audio thread has let go of.
+    void timerCallback() override;
     void rescaleCurveTimes(EnvelopeSet& set, float newLengthMs) const;
     void renderLiveBlock(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                          const juce::MidiBuffer* previewNotes);
@@ -192,9 +207,11 @@ private:
     SynthEngine liveEngine;
     SynthEngine offlineEngine;
     juce::AudioFormatManager formatManager;
-    std::shared_ptr<const ClickSample> clickSample;
+    juce::SpinLock clickLock; // guards clickSample, held only to copy or swap the pointer
+    ClickSamplePtr clickSample;
     std::shared_ptr<ClickSample> builtInClick;
     EnvelopeSetPtr audioEnvelopes;
+    ReleaseQueue audioReleases;
     juce::String clickName { "Built-in click" };
     juce::MidiBuffer previewMidiQueue;
     juce::CriticalSection previewMidiLock;
