@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace editor_fixtures;
 
@@ -167,6 +169,79 @@ TEST_F(EditorScale, HostDisplayScaleMultipliesTheUsersChoice)
     editor.setScaleFactor(1.0f);
     expectShownAt(editor, 0.75f);
     EXPECT_EQ(editor.getWidth(), 980);
+}
+
+// A host's plug-in wrapper, as the framework's VST3 wrapper does it: it holds the editor in a view of
+// the editor's drawn size, and on a new display scale hands the editor back the size it had, taken
+// through the old scale and rounded to whole pixels.
+struct HostViewStandIn : juce::Component
+{
+    explicit HostViewStandIn(juce::AudioProcessorEditor& e) : editor(e)
+    {
+        addAndMakeVisible(editor);
+        followEditor();
+    }
+    ~HostViewStandIn() override { removeAllChildren(); }
+
+    void setHostScale(float scale)
+    {
+        const auto previous = editor.getLocalArea(this, getLocalBounds());
+        editor.setScaleFactor(scale);
+        editor.setBounds(previous.withPosition(0, 0));
+        followEditor();
+    }
+    void childBoundsChanged(juce::Component*) override { followEditor(); }
+    void followEditor() { setSize(drawnSize().getWidth(), drawnSize().getHeight()); }
+    juce::Rectangle<int> drawnSize() const { return getLocalArea(&editor, editor.getLocalBounds()); }
+
+    juce::AudioProcessorEditor& editor;
+};
+
+// Whatever the order of display scales and choices, the window is the base size times both.
+TEST_F(EditorScale, SizeFollowsAnySequenceOfHostScalesAndChoices)
+{
+    struct Step
+    {
+        bool host; // else the user's choice in percent
+        float value;
+    };
+    const auto host = [](float s) { return Step{true, s}; };
+    const auto user = [](int percent) { return Step{false, (float) percent}; };
+    const std::vector<std::vector<Step>> sequences = {
+        {user(125), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f), host(1.0f),
+         host(1.5f), host(1.0f)},
+        {user(75), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f), host(1.0f)},
+        {host(1.25f), user(150), host(1.75f), user(75), host(1.0f), user(125), host(2.0f), user(50), host(1.0f)},
+        {host(1.5f), user(125), host(1.0f), user(75), host(1.5f), user(100), host(1.25f), user(125), host(1.0f)},
+    };
+    for (const auto& steps : sequences)
+    {
+        TamberloProcessor processor;
+        TamberloEditor editor(processor);
+        HostViewStandIn view(editor);
+        float hostScale = 1.0f;
+        std::string done;
+        for (const auto& step : steps)
+        {
+            if (step.host)
+            {
+                hostScale = step.value;
+                view.setHostScale(hostScale);
+            }
+            else
+            {
+                editor.onScaleChosen((int) step.value);
+            }
+            done += (step.host ? " host " : " user ") + juce::String(step.value).toStdString();
+            SCOPED_TRACE("after" + done);
+            const float scale = hostScale * editor.guiScale;
+            EXPECT_EQ(editor.getWidth(), 980);
+            EXPECT_EQ(editor.getHeight(), 724);
+            EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(scale));
+            EXPECT_LE(std::abs(view.getWidth() - 980.0f * scale), 1.0f);
+            EXPECT_LE(std::abs(view.getHeight() - 724.0f * scale), 1.0f);
+        }
+    }
 }
 
 // A preset load keeps the scale; a host restore changes only the next window.
