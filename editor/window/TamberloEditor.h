@@ -13,6 +13,7 @@
 #include "editor/window/ListingScanner.h"
 #include "editor/window/MenuContents.h"
 #include "editor/window/PreviewRenderer.h"
+#include "engine/processor/UndoSnapshot.h"
 
 #include <memory>
 #include <optional>
@@ -51,6 +52,11 @@ public:
     void onRedoClicked();
     void onTabClicked(int curveIndex);
     void onLengthChanged();
+    // A LENGTH gesture of the user's (a drag, a double-click reset, a turn of the wheel) is one undo
+    // step: the shape from its start is recorded at its first change. Presses and wheel events that
+    // follow one another within a double-click's time are one gesture; host automation is none.
+    void onLengthGestureStarted();
+    void onLengthGestureEnded();
     void onRootTextEntered();
     void onSnapCentsClicked();
     // Called every tick: a popup menu or dialog that the user clicks takes the window system's
@@ -166,6 +172,9 @@ public:
     juce::Label lengthValueLabel;
     juce::Slider lengthSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lengthAttachment;
+    std::optional<UndoSnapshot> lengthGestureStart; // the shape before the gesture, until it changes
+    bool lengthGestureActive = false;
+    juce::uint32 lengthGestureEndMs = 0;
     juce::ToggleButton keytrackToggle { "KEYTRACK" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keytrackAttachment;
     juce::Label rootCaption;
