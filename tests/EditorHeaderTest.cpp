@@ -1,6 +1,7 @@
 #include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
 #include "tests/RealInput.h"
+#include "tests/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -171,23 +172,10 @@ public:
 private:
     juce::MouseEvent event(juce::Point<float> position, int clicks = 1, int ticks = 0) const
     {
-        const auto time = juce::Time(juce::Time::currentTimeMillis() + ticks);
+        // A wheel event carries no button; the slider takes each one whose time is new.
         const auto mods = juce::ModifierKeys(clicks > 0 ? juce::ModifierKeys::leftButtonModifier : 0);
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                &editor.lengthSlider,
-                &editor.lengthSlider,
-                time,
-                down,
-                time,
-                std::max(clicks, 1),
-                false};
+        return synthetic_mouse::event(editor.lengthSlider, position, mods, down, std::max(clicks, 1),
+                                      juce::Time(juce::Time::currentTimeMillis() + ticks));
     }
 
     void react() { processor.handleAsyncUpdate(); }

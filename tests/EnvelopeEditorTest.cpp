@@ -3,6 +3,7 @@
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
+#include "tests/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,7 @@ public:
 
     juce::MouseEvent event(juce::Point<float> position, Mods mods, int clicks = 1) const
     {
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                const_cast<EnvelopeEditor*>(&editor),
-                const_cast<EnvelopeEditor*>(&editor),
-                juce::Time::getCurrentTime(),
-                downPosition,
-                juce::Time::getCurrentTime(),
-                clicks,
-                false};
+        return synthetic_mouse::event(const_cast<EnvelopeEditor&>(editor), position, mods, downPosition, clicks);
     }
 
     static Mods left(int extra = 0) { return Mods(Mods::leftButtonModifier | extra); }
