@@ -149,16 +149,21 @@ TEST(CurveView, ZoomBarThumbFollowsTheWindowAndTheMouse)
     EXPECT_FLOAT_EQ(view.zoomThumbBounds().getWidth(), 14.0f);
 }
 
-TEST(CurveView, HitTestsPreferTheUpperPointAndTheLowerHandleAndSkipPointsBeyondTheEnd)
+TEST(CurveView, HitTestsTakeTheNearestAndSkipPointsBeyondTheEnd)
 {
     auto view = realSizeView();
     const auto axis = ValueAxis::linear();
-    // Points 1 and 2 lie 4 px apart; point 3 lies beyond the end of the kick.
+    // Points 1 and 2 lie 4.3 px apart; point 3 lies beyond the end of the kick. (Times in 1024ths
+    // keep the pixel positions exact, so that equal distances are equal.)
     const auto curve =
-        curveOf(EnvelopeKind::amp, {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.5045f, 0.5f}, {1.2f, 1.0f}});
+        curveOf(EnvelopeKind::amp, {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.5f + 5.0f / 1024.0f, 0.5f}, {1.2f, 1.0f}});
 
-    const juce::Point<float> between(496.0f, 146.0f);
-    EXPECT_EQ(hitTestPoint(curve, between, view, axis), 2);
+    EXPECT_EQ(hitTestPoint(curve, {494.0f, 146.0f}, view, axis), 1);
+    EXPECT_EQ(hitTestPoint(curve, {495.9f, 146.0f}, view, axis), 1);
+    const juce::Point<float> between(
+        (view.timeToX(curve.points[1].t) + view.timeToX(curve.points[2].t)) * 0.5f, 146.0f);
+    ASSERT_EQ(view.timeToX(curve.points[2].t) - between.x, between.x - view.timeToX(curve.points[1].t));
+    EXPECT_EQ(hitTestPoint(curve, between, view, axis), 2); // a tie: the higher index
     EXPECT_EQ(hitTestPoint(curve, {936.0f, 14.0f}, view, axis), -1);
     EXPECT_EQ(hitTestPoint(curve, {494.0f, 155.0f}, view, axis), -1); // 9 px away: not below 9
 
@@ -167,9 +172,16 @@ TEST(CurveView, HitTestsPreferTheUpperPointAndTheLowerHandleAndSkipPointsBeyondT
     EXPECT_EQ(hitTestCurveHandle(curve, lastHandle, view, axis), -1);
     EXPECT_EQ(hitTestCurveHandle(curve, curveHandlePosition(curve, 0, view, axis), view, axis), 0);
 
-    // Handles 0 and 1 within 7 px of each other: the lower segment wins.
-    const auto close = curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {0.004f, 0.5f}, {0.008f, 0.5f}});
-    EXPECT_EQ(hitTestCurveHandle(close, curveHandlePosition(close, 1, view, axis), view, axis), 0);
+    // Handles 0 and 1 lie 6.9 px apart: the nearer wins, a tie goes to the higher.
+    const auto close =
+        curveOf(EnvelopeKind::amp, {{0.0f, 0.5f}, {8.0f / 1024.0f, 0.5f}, {16.0f / 1024.0f, 0.5f}});
+    const auto first = curveHandlePosition(close, 0, view, axis);
+    const auto second = curveHandlePosition(close, 1, view, axis);
+    EXPECT_EQ(hitTestCurveHandle(close, first, view, axis), 0);
+    EXPECT_EQ(hitTestCurveHandle(close, second, view, axis), 1);
+    const auto middle = (first + second) * 0.5f;
+    ASSERT_EQ(middle.getDistanceFrom(first), middle.getDistanceFrom(second));
+    EXPECT_EQ(hitTestCurveHandle(close, middle, view, axis), 1);
 }
 
 // Zoomed in, the window's edges are drawn and hit to within half a pixel: a tolerance in time would

@@ -1,6 +1,7 @@
 #include "engine/files/Presets.h"
 #include "tests/EditorFixtures.h"
 #include "tests/RealInput.h"
+#include "tests/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,155 @@ TEST_F(EditorHeader, LengthLabelShowsTheNearestWholeMillisecond)
     {
         editor->lengthSlider.setValue(c.sliderValue, juce::sendNotificationSync);
         EXPECT_EQ(editor->lengthValueLabel.getText(), c.shown) << c.sliderValue;
+    }
+}
+
+namespace
+{
+// The user's hand on the LENGTH slider, with the processor's reaction to each new length delivered
+// at once, as the message loop delivers it between two events.
+class LengthSliderHand
+{
+public:
+    LengthSliderHand(TamberloEditor& e, TamberloProcessor& p) : editor(e), processor(p) {}
+
+    juce::Point<float> at(float ms) const
+    {
+        return {(float) editor.lengthSlider.getPositionOfValue(ms), editor.lengthSlider.getHeight() * 0.5f};
+    }
+
+    void press(float ms, int clicks = 1)
+    {
+        down = at(ms);
+        editor.lengthSlider.mouseDown(event(down, clicks));
+        react();
+    }
+    void moveTo(float ms)
+    {
+        editor.lengthSlider.mouseDrag(event(at(ms)));
+        react();
+    }
+    void release(float ms, int clicks = 1) { editor.lengthSlider.mouseUp(event(at(ms), clicks)); }
+
+    void drag(std::initializer_list<float> path)
+    {
+        press(*path.begin());
+        for (const float ms : path)
+            moveTo(ms);
+        release(*std::rbegin(path));
+    }
+
+    void doubleClick(float ms)
+    {
+        press(ms);
+        release(ms);
+        press(ms, 2);
+        release(ms, 2);
+        editor.lengthSlider.mouseDoubleClick(event(at(ms), 2));
+        react();
+    }
+
+    void wheel(int steps)
+    {
+        juce::MouseWheelDetails details{};
+        details.deltaY = 0.1f;
+        for (int i = 0; i < steps; ++i)
+        {
+            editor.lengthSlider.mouseWheelMove(event(at(600.0f), 0, ++wheelTicks), details);
+            react();
+        }
+    }
+
+private:
+    juce::MouseEvent event(juce::Point<float> position, int clicks = 1, int ticks = 0) const
+    {
+        // A wheel event carries no button; the slider takes each one whose time is new.
+        const auto mods = juce::ModifierKeys(clicks > 0 ? juce::ModifierKeys::leftButtonModifier : 0);
+        return synthetic_mouse::event(editor.lengthSlider, position, mods, down, std::max(clicks, 1),
+                                      juce::Time(juce::Time::currentTimeMillis() + ticks));
+    }
+
+    void react() { processor.handleAsyncUpdate(); }
+
+    TamberloEditor& editor;
+    TamberloProcessor& processor;
+    juce::Point<float> down;
+    int wheelTicks = 0;
+};
+
+void expectSameShape(const TamberloProcessor& processor, const UndoSnapshot& shape, const std::string& what)
+{
+    EXPECT_NEAR(processor.readParameters().length, shape.length, 0.01f) << what;
+    const auto now = processor.getEnvelopes();
+    for (const int curve : {pitchCurve, ampCurve, clickAmpCurve, distCurve, harmCurve})
+    {
+        const auto& a = now->curve(curve).points;
+        const auto& b = shape.envelopes.curve(curve).points;
+        ASSERT_EQ(a.size(), b.size()) << what << ", curve " << curve;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ(a[i].t, b[i].t) << what << ", curve " << curve << ", point " << i;
+            EXPECT_EQ(a[i].v, b[i].v) << what << ", curve " << curve << ", point " << i;
+        }
+    }
+}
+} // namespace
+
+// Exploring LENGTH rescales the curves, and points past a shorter end are pressed against it for
+// good: each gesture on the slider is one undo step, which gives back the length and all five
+// curves. Host automation is no step.
+TEST_F(EditorHeader, EachLengthGestureIsOneUndoStep)
+{
+    struct Case
+    {
+        const char* what;
+        float startMs; // set as the host sets it
+        std::function<void(LengthSliderHand&)> gesture;
+        int steps;
+    };
+    const Case cases[] = {
+        {"a drag down to 230 ms and back", 600.0f,
+         [](LengthSliderHand& hand) {
+             hand.drag({600.0f, 400.0f, 230.0f, 400.0f, 600.0f});
+         },
+         1},
+        {"a double-click back to 600 ms", 230.0f, [](LengthSliderHand& hand) { hand.doubleClick(1500.0f); },
+         1},
+        {"a turn of the wheel", 600.0f, [](LengthSliderHand& hand) { hand.wheel(6); }, 1},
+        {"a press on the thumb let go", 600.0f, [](LengthSliderHand& hand) { hand.drag({600.0f}); }, 0},
+        {"two drags apart in time", 600.0f,
+         [](LengthSliderHand& hand)
+         {
+             hand.drag({600.0f, 230.0f});
+             juce::Thread::sleep(juce::MouseEvent::getDoubleClickTimeout() + 100);
+             hand.drag({230.0f, 1200.0f});
+         },
+         2},
+    };
+    for (const auto& c : cases)
+    {
+        TamberloProcessor p;
+        TamberloEditor e(p);
+        p.setParameterValue(ParamIDs::length, c.startMs);
+        p.handleAsyncUpdate();
+        const auto before = p.takeSnapshot();
+        ASSERT_TRUE(p.undoStack.isEmpty()) << c.what << ": host automation is no undo step";
+
+        LengthSliderHand hand(e, p);
+        c.gesture(hand);
+        EXPECT_EQ(p.undoStack.size(), c.steps) << c.what;
+        if (p.undoStack.size() != c.steps)
+            continue;
+        if (c.steps > 0)
+        {
+            EXPECT_FALSE(samePoints(p.getEnvelopes()->amp.points, before.envelopes.amp.points)) << c.what;
+        }
+        for (int i = 0; i < c.steps; ++i)
+            EXPECT_TRUE(e.keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0))) << c.what;
+        expectSameShape(p, before, c.what);
+        EXPECT_EQ(e.envelopeEditor.getCurrentEnvelope().points.size(),
+                  before.envelopes.curve(e.envelopeEditor.getCurveIndex()).points.size())
+            << c.what;
     }
 }
 

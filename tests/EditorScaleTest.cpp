@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace editor_fixtures;
 
@@ -169,6 +171,81 @@ TEST_F(EditorScale, HostDisplayScaleMultipliesTheUsersChoice)
     EXPECT_EQ(editor.getWidth(), 980);
 }
 
+// A host's plug-in wrapper, as the framework's VST3 wrapper does it: it holds the editor in a view of
+// the editor's drawn size, and on a new display scale hands the editor back the size it had, taken
+// through the old scale and rounded to whole pixels.
+struct HostViewStandIn : juce::Component
+{
+    explicit HostViewStandIn(juce::AudioProcessorEditor& e) : editor(e)
+    {
+        addAndMakeVisible(editor);
+        followEditor();
+    }
+    ~HostViewStandIn() override { removeAllChildren(); }
+
+    void setHostScale(float scale)
+    {
+        const auto previous = editor.getLocalArea(this, getLocalBounds());
+        editor.setScaleFactor(scale);
+        editor.setBounds(previous.withPosition(0, 0));
+        followEditor();
+    }
+    void childBoundsChanged(juce::Component*) override { followEditor(); }
+    void followEditor() { setSize(drawnSize().getWidth(), drawnSize().getHeight()); }
+    juce::Rectangle<int> drawnSize() const { return getLocalArea(&editor, editor.getLocalBounds()); }
+
+    juce::AudioProcessorEditor& editor;
+};
+
+// Whatever the order of display scales and choices, the window is the base size times both.
+TEST_F(EditorScale, SizeFollowsAnySequenceOfHostScalesAndChoices)
+{
+    struct Step
+    {
+        bool host; // else the user's choice in percent
+        float value;
+    };
+    const auto host = [](float s) { return Step{true, s}; };
+    const auto user = [](int percent) { return Step{false, (float) percent}; };
+    const std::vector<std::vector<Step>> sequences = {
+        {user(125), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f),
+         host(1.0f), host(1.5f), host(1.0f)},
+        {user(75), host(1.5f), host(1.0f), host(1.5f), host(1.0f), host(1.5f), host(1.0f)},
+        {host(1.25f), user(150), host(1.75f), user(75), host(1.0f), user(125), host(2.0f), user(50),
+         host(1.0f)},
+        {host(1.5f), user(125), host(1.0f), user(75), host(1.5f), user(100), host(1.25f), user(125),
+         host(1.0f)},
+    };
+    for (const auto& steps : sequences)
+    {
+        TamberloProcessor processor;
+        TamberloEditor editor(processor);
+        HostViewStandIn view(editor);
+        float hostScale = 1.0f;
+        std::string done;
+        for (const auto& step : steps)
+        {
+            if (step.host)
+            {
+                hostScale = step.value;
+                view.setHostScale(hostScale);
+            }
+            else
+            {
+                editor.onScaleChosen((int) step.value);
+            }
+            done += (step.host ? " host " : " user ") + juce::String(step.value).toStdString();
+            SCOPED_TRACE("after" + done);
+            const float scale = hostScale * editor.guiScale;
+            EXPECT_EQ(editor.getWidth(), 980);
+            EXPECT_EQ(editor.getHeight(), 724);
+            EXPECT_TRUE(editor.getTransform() == juce::AffineTransform::scale(scale));
+            EXPECT_LE(std::abs(view.getWidth() - 980.0f * scale), 1.0f);
+            EXPECT_LE(std::abs(view.getHeight() - 724.0f * scale), 1.0f);
+        }
+    }
+}
+
 // A preset load keeps the scale; a host restore changes only the next window.
 TEST_F(EditorScale, PresetsAndRestoredStatesLeaveTheOpenWindowAlone)
 {
@@ -218,7 +295,8 @@ TEST_F(EditorScale, WindowIsTheDragContainerOfItsExportButton)
 }
 
 // The scale button's menu on a desktop: drawn in the window's look and feel, the size in force
-// ticked, a choice applied; a menu that outlives its window changes nothing.
+// ticked, a choice applied; a menu that outlives its window, and a choice that arrives after the
+// window closed, change nothing.
 TEST_F(EditorScale, ScaleMenuOnTheDesktopAppliesTheChosenSize)
 {
     if (!hasDisplay())
@@ -243,77 +321,142 @@ TEST_F(EditorScale, ScaleMenuOnTheDesktopAppliesTheChosenSize)
         ASSERT_TRUE(pumpUntil([&] { return (menu = findMenuWindow(*editor)) != nullptr; }));
         menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     }
+
+    // The menu's own callback, as the open menu holds it, gets a choice after the close.
+    auto chosenLater = TamberloEditor::makeScaleMenuCallback(*editor);
     editor.close();
+    chosenLater(75);
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages(100);
     EXPECT_EQ(readSettingsScale(settings()), 1.25);
     EXPECT_EQ((double) processor.getStateProperty(StateIDs::guiScale), 1.25);
 }
 
+namespace
+{
+// The standalone program's window: a content component that takes the editor's size as drawn and
+// grows with it, in a window with a title bar and a border.
+struct ContentOfItsOwn : juce::Component, juce::ComponentListener
+{
+    explicit ContentOfItsOwn(juce::Component& e) : editor(e)
+    {
+        addAndMakeVisible(editor);
+        editor.addComponentListener(this);
+        componentMovedOrResized(editor, false, true);
+    }
+    ~ContentOfItsOwn() override
+    {
+        editor.removeComponentListener(this);
+        removeAllChildren();
+    }
+    void componentMovedOrResized(juce::Component&, bool, bool) override
+    {
+        const auto drawn = getLocalArea(&editor, editor.getLocalBounds());
+        setSize(drawn.getWidth(), drawn.getHeight());
+    }
+    juce::Component& editor;
+};
+
+struct WindowOfItsOwn
+{
+    explicit WindowOfItsOwn(juce::Component& editor) : content(editor)
+    {
+        window.addToDesktop();
+        window.setContentNonOwned(&content, true);
+        window.centreWithSize(window.getWidth(), window.getHeight());
+        window.setVisible(true);
+    }
+    ~WindowOfItsOwn() { window.clearContentComponent(); }
+
+    ContentOfItsOwn content;
+    juce::DocumentWindow window{"Vellmor", juce::Colours::black, juce::DocumentWindow::closeButton, false};
+};
+
+juce::Rectangle<int> workArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+bool fitsWorkArea(const juce::Rectangle<int>& window)
+{
+    return workArea().contains(window);
+}
+} // namespace
+
 // In a window of its own, as the standalone program's, a larger scale moves the window back
-// inside the display's work area; along a side longer than the area it starts at the area's edge.
+// inside the display's work area.
 TEST_F(EditorScale, WindowOfItsOwnStaysInsideTheWorkAreaWhenItGrows)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
 
-    // The standalone program's window holds the editor in a content component that takes the
-    // editor's size as drawn, and grows with it.
-    struct Content : juce::Component, juce::ComponentListener
-    {
-        explicit Content(juce::Component& e) : editor(e)
-        {
-            addAndMakeVisible(editor);
-            editor.addComponentListener(this);
-            componentMovedOrResized(editor, false, true);
-        }
-        ~Content() override
-        {
-            editor.removeComponentListener(this);
-            removeAllChildren();
-        }
-        void componentMovedOrResized(juce::Component&, bool, bool) override
-        {
-            setSize(getLocalArea(&editor, editor.getLocalBounds()).getWidth(),
-                    getLocalArea(&editor, editor.getLocalBounds()).getHeight());
-        }
-        juce::Component& editor;
-    };
-
     TamberloProcessor processor;
     OpenEditor editor(processor);
-    Content content(*editor);
-    juce::DocumentWindow window("Vellmor", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setContentNonOwned(&content, true);
-    window.addToDesktop();
-    window.setVisible(true);
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-
-    auto expectInside = [&](const char* after)
+    WindowOfItsOwn own(*editor);
+    const auto area = workArea();
+    for (const int percent : {100, 125, 150})
     {
-        const auto bounds = window.getBounds();
-        SCOPED_TRACE(std::string(after) + ": " + bounds.toString().toStdString() + " in " +
-                     area.toString().toStdString());
-        if (bounds.getWidth() <= area.getWidth())
-            EXPECT_TRUE(bounds.getX() >= area.getX() && bounds.getRight() <= area.getRight());
-        else
-            EXPECT_EQ(bounds.getX(), area.getX());
-        if (bounds.getHeight() <= area.getHeight())
-            EXPECT_TRUE(bounds.getY() >= area.getY() && bounds.getBottom() <= area.getBottom());
-        else
-            EXPECT_EQ(bounds.getY(), area.getY());
-    };
-
-    for (const int percent : {125, 150})
-    {
-        editor->onScaleChosen(75);
+        editor->onScaleChosen(50);
         // The small window sits in the work area's bottom-right corner.
-        window.setTopLeftPosition(area.getBottomRight() -
-                                  juce::Point<int>(window.getWidth(), window.getHeight()));
-        ASSERT_TRUE(area.contains(window.getBounds()));
+        own.window.setTopLeftPosition(area.getBottomRight() -
+                                      juce::Point<int>(own.window.getWidth(), own.window.getHeight()));
+        ASSERT_TRUE(area.contains(own.window.getBounds()));
         editor->onScaleChosen(percent);
-        EXPECT_EQ(content.getWidth(), juce::roundToInt(9.8f * (float) percent));
-        expectInside(percent == 125 ? "125 %" : "150 %");
+        SCOPED_TRACE(std::to_string(percent) + " %: " + own.window.getBounds().toString().toStdString() +
+                     " in " + area.toString().toStdString());
+        EXPECT_LE(editor->guiScale, (float) percent / 100.0f);
+        EXPECT_EQ(own.content.getWidth(), juce::roundToInt(980.0f * editor->guiScale));
+        EXPECT_TRUE(fitsWorkArea(own.window.getBounds()));
     }
-    window.clearContentComponent();
+}
+
+// The standalone program never opens or grows its window beyond the display's work area: a stored
+// scale too large opens at the largest that fits, keeping the stored choice for a larger display,
+// and the scale menu shows the sizes that do not fit disabled. (The test display of xvfb-run,
+// 1280 x 1024, holds 125 % but not 150 %.)
+TEST_F(EditorScale, WindowOfItsOwnOpensAndStaysWithinTheDisplay)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    const auto area = workArea();
+    const auto fits = [&](int percent)
+    {
+        return std::ceil(9.8 * percent) + 2 <= area.getWidth() &&
+               std::ceil(7.24 * percent) + 28 <= area.getHeight();
+    };
+    if (fits(150))
+        GTEST_SKIP() << "the display " << area.toString() << " holds every size";
+
+    writeSettingsScale("1.5");
+    TamberloProcessor processor;
+    OpenEditor editor(processor);
+    WindowOfItsOwn own(*editor);
+
+    int largest = 50;
+    for (const int percent : InterfaceScale::menuPercents)
+        if (fits(percent))
+            largest = percent;
+    SCOPED_TRACE(own.window.getBounds().toString() + " in " + area.toString());
+    EXPECT_EQ(editor->guiScale, (float) largest / 100.0f);
+    EXPECT_EQ(editor->scaleButton.getButtonText(), juce::String(largest) + "%");
+    EXPECT_TRUE(fitsWorkArea(own.window.getBounds()));
+    EXPECT_EQ(readSettingsScale(settings()), 1.5) << "the stored choice stays";
+    EXPECT_FALSE(processor.parameters.state.hasProperty(StateIDs::guiScale));
+
+    const auto menu = editor->buildScaleMenu();
+    juce::PopupMenu::MenuItemIterator items(menu);
+    std::vector<int> enabled;
+    while (items.next())
+        if (items.getItem().isEnabled)
+            enabled.push_back(items.getItem().itemID);
+    std::vector<int> expected;
+    for (const int percent : InterfaceScale::menuPercents)
+        if (percent <= largest)
+            expected.push_back(percent);
+    EXPECT_EQ(enabled, expected);
+
+    // A choice that would not fit is never shown beyond the display.
+    editor->onScaleChosen(150);
+    EXPECT_EQ(editor->guiScale, (float) largest / 100.0f);
+    EXPECT_TRUE(fitsWorkArea(own.window.getBounds()));
 }

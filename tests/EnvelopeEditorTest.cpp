@@ -3,6 +3,7 @@
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
+#include "tests/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,7 @@ public:
 
     juce::MouseEvent event(juce::Point<float> position, Mods mods, int clicks = 1) const
     {
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                const_cast<EnvelopeEditor*>(&editor),
-                const_cast<EnvelopeEditor*>(&editor),
-                juce::Time::getCurrentTime(),
-                downPosition,
-                juce::Time::getCurrentTime(),
-                clicks,
-                false};
+        return synthetic_mouse::event(const_cast<EnvelopeEditor&>(editor), position, mods, downPosition, clicks);
     }
 
     static Mods left(int extra = 0) { return Mods(Mods::leftButtonModifier | extra); }
@@ -205,6 +192,27 @@ TEST(EnvelopeEditor, GesturesLeaveTheirCurveAndOneUndoStepPerChange)
 
     const std::vector<GestureCase> cases = {
         {"click on a point without moving", ampCurve, [](H& h) { h.click(h.pointAt(2)); }, ampStart, 0},
+        {"drag the first of two points 6 px apart from its centre",
+         ampCurve,
+         [](H& h)
+         {
+             h.processor.setEnvelopes(
+                 [&]
+                 {
+                     auto set = *h.processor.getEnvelopes();
+                     set.amp.points.insert(set.amp.points.begin() + 3, {0.5f + 6.0f / 884.0f, 0.4f});
+                     return set;
+                 }());
+             h.editor.syncFromProcessor();
+             h.drag(h.pointAt(2), {0.0f, -26.4f});
+         },
+         {ampStart[0],
+          ampStart[1],
+          {0.5f, 0.5f, 0.5f},
+          {0.5f + 6.0f / 884.0f, 0.4f},
+          ampStart[3],
+          ampStart[4]},
+         1},
         {"drag a point", ampCurve,
          [](H& h) {
              h.drag(h.pointAt(2), {44.2f, -26.4f});
@@ -412,28 +420,94 @@ TEST(EnvelopeEditor, GesturesThatChangeNothingKeepTheRedoList)
     EXPECT_NEAR(h.published()[2].t, 0.55f, 1.0e-4f);
 }
 
+// The bent curve passes through the mouse's height at the middle of the segment's time, where its
+// handle sits; with Ctrl the segment bends a fifth as far. (Segment 1 runs from 60 % to 40 % on the
+// amp curve and from 400 Hz to 200 Hz on the pitch curve: the mouse stays between its ends.)
 TEST(EnvelopeEditor, HandleDragBendsTheSegmentThroughTheMouseAndCtrlBendsAFifthAsFar)
 {
-    for (const int curve : {ampCurve, pitchCurve})
+    struct Case
     {
-        for (const bool fine : {false, true})
+        int curve;
+        float rise; // px, upwards negative
+    };
+    for (const auto [curve, rise] :
+         {Case{ampCurve, -20.0f}, Case{ampCurve, 12.0f}, Case{pitchCurve, -10.0f}, Case{pitchCurve, 10.0f}})
+    {
         {
-            EditorHarness h(curve);
-            const auto before = h.editor.getCurrentEnvelope();
+            SCOPED_TRACE((curve == pitchCurve ? "pitch, " : "amp, ") + std::to_string(rise) + " px");
+            EditorHarness h(curve), fine(curve);
+            const auto before = h.editor.getCurrentEnvelope().points;
             const auto handle = h.editor.curveHandlePosition(1);
-            const auto target = handle + juce::Point<float>(5.0f, -20.0f);
-            h.drag(handle, target - handle, fine ? Mods::commandModifier : 0);
+            const auto target = handle + juce::Point<float>(5.0f, rise);
+            h.drag(handle, target - handle);
+            fine.drag(handle, target - handle, Mods::commandModifier);
 
-            float value = h.editor.yToValue(target.y);
-            if (curve == pitchCurve)
-                value = std::log(value);
-            const float k = before.fitCurvature(1, value);
-            const float expected = fine ? 0.2f * k : k;
-            EXPECT_NEAR(h.published()[1].c, expected, 1.0e-5f) << curve << fine;
-            EXPECT_NE(expected, 0.0f);
-            EXPECT_EQ(h.published()[1].t, before.points[1].t);
+            const auto published = h.processor.getEnvelopes();
+            const auto& bent = curve == pitchCurve ? published->pitch : published->amp;
+            const float middle = (before[1].t + before[2].t) * 0.5f;
+            EXPECT_NEAR(h.editor.valueToY(bent.valueAt(middle)), target.y, 0.5f);
+            EXPECT_NEAR(h.editor.curveHandlePosition(1).y, target.y, 0.5f);
+            EXPECT_EQ(h.published()[1].t, before[1].t);
+            EXPECT_EQ(h.published()[2].v, before[2].v);
             EXPECT_EQ(h.undoDepth(), 1);
+
+            EXPECT_NE(h.published()[1].c, 0.0f);
+            EXPECT_NEAR(fine.published()[1].c, 0.2f * h.published()[1].c, 1.0e-5f);
         }
+    }
+}
+
+// A LENGTH change from the host between two ticks of the editor's timer rescales the published
+// curves: the next step of a drag goes on from them, and never writes the curves from before back.
+TEST(EnvelopeEditor, ADragGoesOnOverAnAutomatedLengthChange)
+{
+    struct Case
+    {
+        const char* what;
+        int curve;
+        std::function<juce::Point<float>(EditorHarness&)> grab; // selects and returns where to press
+    };
+    const Case cases[] = {
+        {"a point", ampCurve, [](EditorHarness& h) { return h.pointAt(2); }},
+        {"a group", ampCurve,
+         [](EditorHarness& h)
+         {
+             h.click(h.pointAt(1));
+             h.click(h.pointAt(2), Mods::shiftModifier);
+             return h.pointAt(2);
+         }},
+        {"a pitch point", pitchCurve, [](EditorHarness& h) { return h.pointAt(3); }},
+        {"a handle", ampCurve, [](EditorHarness& h) { return h.editor.curveHandlePosition(2); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorHarness h(c.curve);
+        const auto from = c.grab(h);
+        h.press(from);
+        h.moveTo(from + juce::Point<float>(8.84f, -4.4f));
+
+        h.processor.setParameterValue(ParamIDs::length, 1200.0f);
+        h.processor.handleAsyncUpdate(); // as the host's automation does, before the timer's tick
+        const auto rescaled = h.processor.getEnvelopes();
+        const auto& shownRescaled = c.curve == pitchCurve ? rescaled->pitch : rescaled->amp;
+        ASSERT_NEAR(shownRescaled.points[0].t + shownRescaled.points.back().t,
+                    c.curve == pitchCurve ? 0.45f : 1.0f, 1.0e-4f);
+
+        h.moveTo(from + juce::Point<float>(8.84f, -8.8f)); // straight up from the last step
+        h.release(from + juce::Point<float>(8.84f, -8.8f));
+
+        const auto after = h.processor.getEnvelopes();
+        for (const int other : {pitchCurve, ampCurve, clickAmpCurve, distCurve, harmCurve})
+            if (other != c.curve)
+                expectPoints(after->curve(other).points, rescaled->curve(other).points,
+                             "curve " + std::to_string(other));
+        const auto& shown = h.published();
+        ASSERT_EQ(shown.size(), shownRescaled.points.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown[i].t, shownRescaled.points[i].t, 1.0e-4f) << "point " << i;
+        EXPECT_FALSE(samePoints(shown, shownRescaled.points)) << "the drag went on";
+        EXPECT_EQ(h.undoDepth(), 1);
     }
 }
 
@@ -673,6 +747,43 @@ TEST(EnvelopeEditor, WheelZoomBarAndDoubleClickUnderThePlotMoveTheView)
     EXPECT_EQ(h.undoDepth(), 0);
 }
 
+// The highlight and the label belong to the point under the mouse, also after the view moved
+// under a mouse that stayed.
+TEST(EnvelopeEditor, HoverFollowsTheViewMovedUnderTheMouse)
+{
+    // Zoomed in twice around the centre, point 2 comes to lie where point 1 was.
+    EditorHarness h(ampCurve, {{0.0f, 0.8f}, {0.25f, 0.6f}, {0.375f, 0.6f}, {1.0f, 0.0f}});
+    const auto mouse = h.pointAt(1);
+    h.editor.mouseMove(h.event(mouse, Mods()));
+    ASSERT_EQ(h.editor.getHoverPoint(), 1);
+
+    juce::MouseWheelDetails wheelOut{};
+    wheelOut.deltaY = -0.5f;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> move;
+        int hovered;
+    };
+    const Step steps[] = {
+        {"+", [&] { h.key('=', Mods::shiftModifier, '+'); }, 2},
+        {"right arrow", [&] { h.key(juce::KeyPress::rightKey); }, -1},
+        {"left arrow", [&] { h.key(juce::KeyPress::leftKey); }, 2},
+        {"the wheel", [&] { h.editor.mouseWheelMove(h.event(mouse, Mods()), wheelOut); }, 1},
+        {"+ again", [&] { h.key('=', 0, '='); }, 2},
+        {"0", [&] { h.key('0', 0, '0'); }, 1},
+    };
+    for (const auto& step : steps)
+    {
+        step.move();
+        EXPECT_EQ(h.editor.getHoverPoint(), step.hovered) << "after " << step.what;
+    }
+
+    h.editor.mouseExit(h.event(mouse, Mods()));
+    h.key('0', 0, '0');
+    EXPECT_EQ(h.editor.getHoverPoint(), -1);
+}
+
 TEST(EnvelopeEditor, CurveIndicesOtherThanTheFourOthersShowTheClickAmpCurve)
 {
     EditorHarness h;
@@ -879,38 +990,71 @@ TEST(EnvelopeEditor, AQuickBurstOfClicksMakesOneChange)
     }
 }
 
-// Zoomed in, the zoom bar's grab strip reaches 3 px into the plot: a point or a handle on the
-// plot's bottom edge lies over it, and wins.
-TEST(EnvelopeEditor, PointsAndHandlesOnTheBottomEdgeWinOverTheZoomBar)
+// Zoomed in, the zoom bar's grab strip reaches 3 px into the plot, where the curve's ends and a
+// curve at 0 % lie: the bar takes a press there except on a point's or handle's drawn mark, and a
+// double-click on the curve is the curve's.
+TEST(EnvelopeEditor, TheZoomBarStripAtTheEndsOfAZoomedView)
 {
-    const std::vector<EnvelopePoint> floor = {{0.0f, 0.8f}, {0.5f, 0.0f}, {0.6f, 0.0f}, {1.0f, 0.5f}};
+    const std::vector<EnvelopePoint> floor = {{0.0f, 0.8f}, {0.5f, 0.0f}, {0.6f, 0.0f}, {1.0f, 0.0f}};
+    const std::vector<EnvelopePoint> rising = {{0.0f, 0.8f}, {0.5f, 0.0f}, {0.6f, 0.02f}, {1.0f, 0.0f}};
     {
+        // Scrolled to the end, the thumb's centre lies 7.8 px from the last point.
         EditorHarness h(ampCurve, floor);
-        h.editor.zoomAround(0.5f, 0.25f);
-        const float start = h.editor.getViewStart();
-        const auto point = h.pointAt(1);
-        ASSERT_FLOAT_EQ(point.y, 278.0f);
-        h.drag(point + juce::Point<float>(0.0f, 5.0f), {0.0f, -26.4f});
-        EXPECT_NEAR(h.published()[1].v, 0.1f, 1.0e-4f);
-        EXPECT_EQ(h.editor.getViewStart(), start);
-
-        // The handle of the flat segment on the floor: a press there bends, it does not scroll.
-        h.press(h.editor.curveHandlePosition(1));
-        h.moveTo(h.editor.curveHandlePosition(1) + juce::Point<float>(300.0f, 0.0f));
-        h.release({});
-        EXPECT_EQ(h.editor.getViewStart(), start);
-
-        // Away from points and handles the strip still grabs the thumb.
-        h.click({100.0f, 280.0f});
-        EXPECT_NE(h.editor.getViewStart(), start);
+        h.editor.zoomAround(1.0f, 0.01f);
+        const auto thumb = h.editor.zoomThumbBounds().getCentre();
+        ASSERT_LT(thumb.getDistanceFrom(h.pointAt(3)), 9.0f);
+        h.drag(thumb, {-300.0f, 0.0f});
+        EXPECT_NEAR(h.editor.zoomThumbBounds().getCentreX(), thumb.x - 300.0f, 1.0e-3f);
+        expectPoints(h.published(), floor, "thumb dragged from the end");
+        EXPECT_EQ(h.undoDepth(), 0);
     }
     {
-        // A double-click on such a point just below the plot deletes it rather than resetting the view.
+        // A handle on the strip pressed on its dot, and a point on the bottom edge pressed on its
+        // circle: they move, the view stays.
+        EditorHarness h(ampCurve, rising);
+        h.editor.zoomAround(0.5f, 0.25f);
+        const float start = h.editor.getViewStart();
+        ASSERT_GE(h.editor.curveHandlePosition(1).y, 275.0f);
+        h.drag(h.editor.curveHandlePosition(1), {0.0f, -100.0f});
+        EXPECT_NE(h.published()[1].c, 0.0f);
+        ASSERT_FLOAT_EQ(h.pointAt(1).y, 278.0f);
+        h.drag(h.pointAt(1) + juce::Point<float>(0.0f, 4.0f), {0.0f, -26.4f});
+        EXPECT_NEAR(h.published()[1].v, 0.1f, 1.0e-4f);
+        EXPECT_EQ(h.editor.getViewStart(), start);
+        EXPECT_EQ(h.undoDepth(), 2);
+    }
+    {
+        // Beside the circle the bar takes the press: a drag from there scrolls.
+        EditorHarness h(ampCurve, rising);
+        h.editor.zoomAround(0.5f, 0.25f);
+        const float start = h.editor.getViewStart();
+        h.drag(h.pointAt(1) + juce::Point<float>(8.0f, 4.0f), {-100.0f, 0.0f});
+        EXPECT_NE(h.editor.getViewStart(), start);
+        expectPoints(h.published(), rising, "a press beside a point on the strip");
+    }
+    {
+        // A double-click on the flat curve just above the bar inserts its point under the pointer
+        // and leaves the view where it was.
+        EditorHarness h(ampCurve, floor);
+        h.editor.zoomAround(0.55f, 0.01f);
+        const float start = h.editor.getViewStart(), end = h.editor.getViewEnd();
+        const juce::Point<float> onCurve(700.0f, 277.5f);
+        ASSERT_EQ(h.editor.pressTargetAt(onCurve).kind, PressTarget::zoomBar);
+        const float time = h.editor.xToTime(onCurve.x);
+        h.doubleClick(onCurve);
+        EXPECT_EQ(h.editor.getViewStart(), start);
+        EXPECT_EQ(h.editor.getViewEnd(), end);
+        ASSERT_EQ(h.published().size(), 5u);
+        EXPECT_NEAR(h.published()[2].t, time, 1.0e-6f);
+        EXPECT_EQ(h.undoDepth(), 1);
+    }
+    {
+        // A double-click just below the bar resets the view.
         EditorHarness h(ampCurve, floor);
         h.editor.zoomAround(0.5f, 0.25f);
-        h.doubleClick(h.pointAt(1) + juce::Point<float>(0.0f, 8.0f));
-        expectPoints(h.published(), without(floor, {1}), "double-click below the edge");
-        EXPECT_LT(h.editor.getViewEnd() - h.editor.getViewStart(), 0.5f);
+        h.doubleClick({500.0f, 286.0f});
+        EXPECT_EQ(h.editor.getViewEnd() - h.editor.getViewStart(), 1.0f);
+        expectPoints(h.published(), floor, "double-click below the bar");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/window/InterfaceScale.h"
 #include "editor/window/TamberloEditor.h"
+#include "engine/files/SafeXml.h"
 #include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ TEST(InterfaceScale, SettingsFileLiesInTheUserApplicationDataFolderAndIsNotCreat
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     ASSERT_NE(home.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
     const auto file = TamberloEditor::getSettingsFile();
-    EXPECT_EQ(file, test_environment::userApplicationDataIn(home).getChildFile("Quintelle Audio/Vellmor.settings"));
+    EXPECT_EQ(file,
+              test_environment::userApplicationDataIn(home).getChildFile("Quintelle Audio/Vellmor.settings"));
     EXPECT_FALSE(file.getParentDirectory().exists());
     EXPECT_TRUE(getSettingsFileOptions().storageFormat == juce::PropertiesFile::storeAsXML);
     EXPECT_FALSE(getSettingsFileOptions().ignoreCaseOfKeyNames);
@@ -120,20 +122,45 @@ TEST_F(ScaleSettings, InitialScaleTakesTheStateBeforeTheSettingsFile)
         << "reading made the settings folder";
 }
 
-// The framework's reader recurses per nesting level; a file it would overflow on reads as missing
-// and is never rewritten.
-TEST_F(ScaleSettings, HostileFileReadsAsMissingAndIsLeftAlone)
+// The framework's reader recurses per nesting level: a file it would overflow on, or any other it
+// cannot read safely, reads as missing and is left alone; a choice then replaces it, so the choice
+// is kept for the next window. A folder in the file's place stays.
+TEST_F(ScaleSettings, UnreadableFileReadsAsMissingAndAChoiceReplacesIt)
 {
-    juce::MemoryOutputStream text;
-    text << "<PROPERTIES><VALUE name=\"guiScale\" val=\"0.75\"/>";
+    juce::MemoryOutputStream nested;
+    nested << "<PROPERTIES><VALUE name=\"guiScale\" val=\"0.75\"/>";
     for (int i = 0; i < 200000; ++i)
-        text << "<a>";
-    const auto nested = text.toString();
-    write(nested);
+        nested << "<a>";
+    juce::MemoryOutputStream oversized;
+    oversized << "<PROPERTIES><VALUE name=\"guiScale\" val=\"0.75\"/>";
+    while (oversized.getDataSize() < (2 << 20))
+        oversized << "<!-- padding padding padding padding padding padding padding padding -->";
+    oversized << "</PROPERTIES>";
 
-    EXPECT_EQ(chooseInitialScale({}, file), 1.0f);
-    EXPECT_FALSE(storeSettingsScale(file, 1.25f));
-    EXPECT_EQ(file.loadFileAsString(), nested);
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {"nested past any limit", nested.toString()},
+        {"larger than any settings file", oversized.toString()},
+        {"with a document type", "<!DOCTYPE x [<!ENTITY e \"0.75\">]><PROPERTIES><VALUE name=\"guiScale\" "
+                                 "val=\"&e;\"/></PROPERTIES>"},
+        {"cut short", "<PROPERTIES><VALUE name=\"guiScale\" val=\"0.7"},
+    };
+    for (const auto& c : cases)
+    {
+        write(c.text);
+        EXPECT_EQ(chooseInitialScale({}, file), 1.0f) << c.name;
+        EXPECT_EQ(file.loadFileAsString(), c.text) << c.name;
+
+        EXPECT_TRUE(storeSettingsScale(file, 1.25f)) << c.name;
+        EXPECT_EQ(chooseInitialScale({}, file), 1.25f) << c.name;
+        const auto xml = parseXmlSafely(file.loadFileAsString());
+        ASSERT_NE(xml, nullptr) << c.name;
+        EXPECT_TRUE(xml->hasTagName("PROPERTIES")) << c.name;
+    }
 
     file.deleteFile();
     ASSERT_TRUE(file.createDirectory());
@@ -195,10 +222,13 @@ TEST(InterfaceScale, CaptionAndMenuShowTheScaleInWholePercent)
     {
         float scale;
         int ticked; // 0: none
+        float largestFitting;
     };
-    for (const auto& c : {Case{1.25f, 125}, Case{0.5f, 50}, Case{1.5f, 150}, Case{0.9f, 0}})
+    for (const auto& c :
+         {Case{1.25f, 125, 1.5f}, Case{0.5f, 50, 1.5f}, Case{1.5f, 150, 1.5f}, Case{0.9f, 0, 1.5f},
+          Case{1.0f, 100, 1.0f}, Case{0.75f, 75, 0.75f}, Case{0.9f, 0, 0.9f}})
     {
-        const auto menu = makeScaleMenu(c.scale);
+        const auto menu = makeScaleMenu(c.scale, c.largestFitting);
         juce::PopupMenu::MenuItemIterator items(menu);
         std::vector<int> ids;
         while (items.next())
@@ -206,10 +236,47 @@ TEST(InterfaceScale, CaptionAndMenuShowTheScaleInWholePercent)
             const auto& item = items.getItem();
             ids.push_back(item.itemID);
             EXPECT_EQ(item.text, juce::String(item.itemID) + " %");
-            EXPECT_TRUE(item.isEnabled);
+            EXPECT_EQ(item.isEnabled, item.itemID <= juce::roundToInt(c.largestFitting * 100.0f))
+                << c.scale << " item " << item.itemID;
             EXPECT_EQ(item.isTicked, item.itemID == c.ticked) << c.scale << " item " << item.itemID;
         }
         EXPECT_EQ(ids, (std::vector<int>{50, 75, 100, 125, 150}));
+    }
+}
+
+// A window of its own, with the standalone program's title bar and border around the editor,
+// shows the scale wanted when it fits the display's work area, else the largest menu size below
+// it that fits, else the smallest.
+TEST(InterfaceScale, AWindowOfItsOwnTakesTheLargestScaleThatFitsTheWorkArea)
+{
+    const juce::Point<int> editor(980, 724);
+    const juce::BorderSize<int> titleBarAndBorder(27, 1, 1, 1);
+    struct Case
+    {
+        const char* display;
+        juce::Rectangle<int> workArea;
+        float wanted, shown;
+    };
+    const Case cases[] = {
+        {"1366 x 768", {0, 0, 1366, 768}, 1.5f, 1.0f},
+        {"1366 x 768", {0, 0, 1366, 768}, 1.25f, 1.0f},
+        {"1366 x 768", {0, 0, 1366, 768}, 1.0f, 1.0f},
+        {"1366 x 768", {0, 0, 1366, 768}, 0.9f, 0.9f},
+        {"1366 x 768, a panel of 32 px", {0, 32, 1366, 736}, 1.0f, 0.75f},
+        {"1920 x 1080, a panel of 32 px", {0, 32, 1920, 1048}, 1.5f, 1.25f},
+        {"exactly 150 %", {0, 0, 1472, 1114}, 1.5f, 1.5f},
+        {"a pixel short of 150 %", {0, 0, 1472, 1113}, 1.5f, 1.25f},
+        {"2560 x 1440", {0, 0, 2560, 1440}, 1.5f, 1.5f},
+        {"800 x 600", {0, 0, 800, 600}, 1.5f, 0.75f},
+        {"640 x 480", {0, 0, 640, 480}, 0.9f, 0.5f},
+        {"320 x 240: nothing fits", {0, 0, 320, 240}, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(largestScaleThatFits(c.wanted, editor, titleBarAndBorder, c.workArea), c.shown)
+            << c.display << ", wanted " << c.wanted;
+        EXPECT_EQ(windowFits(editor, c.wanted, titleBarAndBorder, c.workArea), c.wanted == c.shown)
+            << c.display << ", wanted " << c.wanted;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -234,6 +235,61 @@ TEST(PluginHosting, ViewOpensAtTheUsersScaleTimesTheHosts)
         // The window moves to a display at 100 %: the user's scale stays.
         view->setScaleFactor(1.0f);
         EXPECT_EQ(view->getLocalBounds().toString().toStdString(), c.userSize.toString().toStdString());
+        view.reset();
+    }
+    settings.getParentDirectory().deleteRecursively();
+}
+
+// A host that moves the window between displays sets a new scale each time: the view is always the
+// base size times the host's scale times the user's, however often that happens.
+TEST(PluginHosting, ViewSizeDoesNotDriftAcrossHostScaleChanges)
+{
+    ASSERT_TRUE(builtBundle().isDirectory()) << builtBundle().getFullPathName();
+    const auto settings = TamberloEditor::getSettingsFile();
+    ASSERT_NE(settings.getFullPathName().indexOf("scratch"), -1) << "tests must only touch the scratch home";
+
+    struct Case
+    {
+        double userScale;
+        std::vector<float> hostScales; // in this order, each after the last
+    };
+    const Case cases[] = {
+        {1.25, {1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f,
+                1.5f, 1.0f, 1.5f, 1.0f}},
+        {0.75, {1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f, 1.0f,
+                1.5f, 1.0f, 1.5f, 1.0f}},
+        {1.25, {1.75f, 1.25f, 2.0f, 1.5f, 1.0f, 1.75f, 1.25f, 1.0f}},
+        {0.5, {1.25f, 1.75f, 1.5f, 1.0f, 2.0f, 1.25f, 1.0f}},
+        {1.0, {1.5f, 1.0f, 1.25f, 1.0f, 1.75f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        settings.getParentDirectory().deleteRecursively();
+        juce::PropertiesFile file(settings, {});
+        file.setValue("guiScale", c.userScale);
+        ASSERT_TRUE(file.save());
+
+        auto plugin = loadBuiltPlugin();
+        ASSERT_NE(plugin, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> view(plugin->createEditorIfNeeded());
+        ASSERT_NE(view, nullptr);
+        std::string steps;
+        for (const float host : c.hostScales)
+        {
+            view->setScaleFactor(host);
+            steps += " " + std::to_string(host);
+            const juce::Rectangle<int> expected(juce::roundToInt(980.0 * host * c.userScale),
+                                                juce::roundToInt(724.0 * host * c.userScale));
+            const auto size = view->getLocalBounds();
+            EXPECT_LE(std::abs(size.getWidth() - expected.getWidth()), 1) << c.userScale << " after" << steps;
+            EXPECT_LE(std::abs(size.getHeight() - expected.getHeight()), 1) << c.userScale << " after" << steps;
+        }
+        view->setScaleFactor(1.0f);
+        EXPECT_EQ(view->getLocalBounds().toString().toStdString(),
+                  juce::Rectangle<int>(juce::roundToInt(980.0 * c.userScale), juce::roundToInt(724.0 * c.userScale))
+                      .toString()
+                      .toStdString())
+            << c.userScale << " after" << steps;
         view.reset();
     }
     settings.getParentDirectory().deleteRecursively();

@@ -197,22 +197,70 @@ juce::Point<float> curveHandlePosition(const Envelope& curve, size_t segment, co
     return {view.timeToX(mid), view.valueToY(curve.valueAt(mid), axis)};
 }
 
+namespace
+{
+bool reachesPoint(const EnvelopePoint& point, juce::Point<float> offset, HitReach reach)
+{
+    if (reach == HitReach::hitRadius)
+        return offset.getDistanceFromOrigin() < pointHitRadius;
+    if (point.lock) // drawn as a square
+        return std::abs(offset.x) < pointMarkRadius && std::abs(offset.y) < pointMarkRadius;
+    return offset.getDistanceFromOrigin() < pointMarkRadius;
+}
+
+bool reachesHandle(juce::Point<float> offset, HitReach reach)
+{
+    return offset.getDistanceFromOrigin() <
+           (reach == HitReach::hitRadius ? handleHitRadius : handleMarkRadius);
+}
+
+void takeIfNearer(CurveHit& best, int index, float distance)
+{
+    // Ascending indices: an equal distance hands the hit to the higher index.
+    if (!best.found() || distance <= best.distance)
+        best = {index, distance};
+}
+} // namespace
+
+CurveHit nearestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
+                      const ValueAxis& axis, HitReach reach)
+{
+    CurveHit best;
+    if (!view.hasPlot())
+        return best;
+    for (size_t i = 0; i < curve.points.size(); ++i)
+    {
+        const auto& p = curve.points[i];
+        if (!view.showsPointAt(p.t))
+            continue;
+        const auto offset = position - juce::Point<float>(view.timeToX(p.t), view.valueToY(p.v, axis));
+        if (reachesPoint(p, offset, reach))
+            takeIfNearer(best, (int) i, offset.getDistanceFromOrigin());
+    }
+    return best;
+}
+
+CurveHit nearestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
+                            const ValueAxis& axis, HitReach reach)
+{
+    CurveHit best;
+    if (!view.hasPlot())
+        return best;
+    for (size_t i = 0; i + 1 < curve.points.size(); ++i)
+    {
+        if (!showsCurveHandle(curve, i, view, axis))
+            continue;
+        const auto offset = position - curveHandlePosition(curve, i, view, axis);
+        if (reachesHandle(offset, reach))
+            takeIfNearer(best, (int) i, offset.getDistanceFromOrigin());
+    }
+    return best;
+}
+
 int hitTestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                  const ValueAxis& axis)
 {
-    if (!view.hasPlot())
-        return -1;
-
-    for (int i = (int) curve.points.size() - 1; i >= 0; --i)
-    {
-        const auto& p = curve.points[(size_t) i];
-        if (!view.showsPointAt(p.t))
-            continue;
-        const juce::Point<float> centre(view.timeToX(p.t), view.valueToY(p.v, axis));
-        if (centre.getDistanceFrom(position) < pointHitRadius)
-            return i;
-    }
-    return -1;
+    return nearestPoint(curve, position, view, axis).index;
 }
 
 bool showsCurveHandle(const Envelope& curve, size_t segment, const CurveView& view, const ValueAxis& axis)
@@ -224,17 +272,7 @@ bool showsCurveHandle(const Envelope& curve, size_t segment, const CurveView& vi
 int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                        const ValueAxis& axis)
 {
-    if (!view.hasPlot())
-        return -1;
-
-    for (size_t i = 0; i + 1 < curve.points.size(); ++i)
-    {
-        if (!showsCurveHandle(curve, i, view, axis))
-            continue;
-        if (curveHandlePosition(curve, i, view, axis).getDistanceFrom(position) < handleHitRadius)
-            return (int) i;
-    }
-    return -1;
+    return nearestCurveHandle(curve, position, view, axis).index;
 }
 
 juce::Rectangle<float> WaveformPaths::getBounds() const

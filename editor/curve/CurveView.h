@@ -23,6 +23,10 @@ inline constexpr float highestShownHz = 4000.0f;
 
 inline constexpr float pointHitRadius = 9.0f;
 inline constexpr float handleHitRadius = 7.0f;
+// The marks as drawn: a point's circle (or a locked point's square, this far from its centre on
+// each side) and a handle's dot.
+inline constexpr float pointMarkRadius = 5.5f;
+inline constexpr float handleMarkRadius = 2.5f;
 
 // Pitch points may lie beyond the end of the kick after the length was shortened; those are neither
 // drawn, hit nor selected.
@@ -81,6 +85,8 @@ public:
     juce::Rectangle<float> zoomThumbBounds() const;
     // The strip around the zoom bar where a press grabs it.
     bool isInZoomBarGrabArea(juce::Point<float> position) const;
+    // Above the zoom bar: on the plot or on the curve drawn along its bottom edge.
+    bool liesAboveZoomBar(float y) const { return y < zoomBarBounds().getY(); }
 
     // A point at time t is drawn and can be hit: it lies within the kick and on the plot.
     bool showsPointAt(float t) const;
@@ -108,12 +114,36 @@ float pitchTransposeFactor(float pitchOffsetSemitones);
 // The curvature handle of segment i sits on the curve at the middle of the segment's time span.
 juce::Point<float> curveHandlePosition(const Envelope& curve, size_t segment, const CurveView& view,
                                        const ValueAxis& axis);
-// Index of the point under the position, the highest index among overlapping ones; -1 for none.
-int hitTestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
-                 const ValueAxis& axis);
 // Segment i has a handle on the plot: it ends within the kick and its handle lies on the plot.
 bool showsCurveHandle(const Envelope& curve, size_t segment, const CurveView& view, const ValueAxis& axis);
-// Index of the segment whose handle is under the position, the lowest among overlapping ones; -1 for none.
+
+// How far from a point or handle a position still reaches it: within the hit radius, or only on
+// the mark as drawn.
+enum class HitReach
+{
+    hitRadius,
+    drawnMark
+};
+
+// A point or handle shown on the plot that the position reaches, and how far from it it lies.
+struct CurveHit
+{
+    int index = -1;
+    float distance = 0.0f;
+
+    bool found() const { return index >= 0; }
+};
+
+// The nearest shown point (or, for handles, the nearest handle of a shown segment) that the position
+// reaches; an exact tie goes to the higher index. None when nothing is reached.
+CurveHit nearestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
+                      const ValueAxis& axis, HitReach reach = HitReach::hitRadius);
+CurveHit nearestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
+                            const ValueAxis& axis, HitReach reach = HitReach::hitRadius);
+
+// Index of the point, or of the segment whose handle, lies nearest within its hit radius; -1 for none.
+int hitTestPoint(const Envelope& curve, juce::Point<float> position, const CurveView& view,
+                 const ValueAxis& axis);
 int hitTestCurveHandle(const Envelope& curve, juce::Point<float> position, const CurveView& view,
                        const ValueAxis& axis);
 

@@ -43,8 +43,6 @@ constexpr int maxLockGuides = 6;
 
 // Pixels below the plot bottom past which a double-click resets the view.
 constexpr float viewResetBelowPlot = 6.0f;
-// How far a press may move and still be a click, as the framework counts clicks.
-constexpr float clickSlopPx = 4.0f;
 
 constexpr float keyPanFraction = 0.1f;
 constexpr float keyZoomInFactor = 0.5f;
@@ -92,7 +90,7 @@ void EnvelopeEditor::setCurveIndex(int index)
     curveIndex = index;
     selection.clear();
     // A drag under way belongs to the curve that was shown.
-    endDrag();
+    gesture = {};
     syncFromProcessor();
 }
 
@@ -107,27 +105,38 @@ void EnvelopeEditor::setWaveform(const juce::AudioBuffer<float>& buffer, float l
 
 void EnvelopeEditor::syncFromProcessor()
 {
-    const auto published = processor.getEnvelopes();
-    // The editor's own steps are published as they are made, so a shown curve that differs from
-    // the local one was changed elsewhere (undo, redo, a preset, INIT, an import, the length): the
-    // selected, hovered and dragged indices would name other points now.
+    followPublishedCurves();
+    repaint();
+}
+
+void EnvelopeEditor::followPublishedCurves()
+{
+    auto published = processor.getEnvelopes();
+    if (published == followedSet)
+        return;
+    // The editor's own steps are followed as they are published, so a shown curve that differs
+    // from the local one was changed elsewhere (undo, redo, a preset, INIT, an import, the length).
     const bool changedElsewhere =
         !samePoints(published->curve(shownCurveIndex(curveIndex)).points, getCurrentEnvelope().points);
     envelopes = *published;
-    if (changedElsewhere)
-    {
-        selection.clear();
-        hoverPoint = -1;
-        hoverHandle = -1;
-        endDrag();
-    }
-    repaint();
+    followedSet = std::move(published);
+    if (!changedElsewhere)
+        return;
+    // A drag goes on over the curve as it is now; otherwise the selected, hovered and dragged
+    // indices would name other points.
+    if (gesture.active() && rebaseGesture(gesture, getCurrentEnvelope().points))
+        return;
+    selection.clear();
+    hoverPoint = -1;
+    hoverHandle = -1;
+    gesture = {};
 }
 
 void EnvelopeEditor::commitEdit()
 {
     currentEnvelope().sortByTime();
     processor.setEnvelopes(envelopes);
+    followedSet = processor.getEnvelopes();
     ++processor.stateVersion;
     repaint();
 }
@@ -147,13 +156,18 @@ bool EnvelopeEditor::applyPoints(std::vector<EnvelopePoint> points)
     return true;
 }
 
-void EnvelopeEditor::endDrag()
+void EnvelopeEditor::updateHover(std::optional<juce::Point<float>> mouse)
 {
-    dragPoint = -1;
-    dragHandle = -1;
-    dragSnapshot.clear();
-    dragGroup.clear();
-    shiftClickPending = false;
+    mousePosition = mouse;
+    const auto target = mouse ? pressTargetAt(*mouse) : PressTarget{};
+    const int p = target.kind == PressTarget::point ? target.index : -1;
+    const int h = target.kind == PressTarget::handle ? target.index : -1;
+    if (p != hoverPoint || h != hoverHandle)
+    {
+        hoverPoint = p;
+        hoverHandle = h;
+        repaint();
+    }
 }
 
 //==== View ============================================================================================
@@ -188,6 +202,11 @@ int EnvelopeEditor::hitTestCurveHandle(juce::Point<float> position) const
     return ::hitTestCurveHandle(getCurrentEnvelope(), position, view, valueAxis());
 }
 
+PressTarget EnvelopeEditor::pressTargetAt(juce::Point<float> position) const
+{
+    return findPressTarget(getCurrentEnvelope(), position, view, valueAxis());
+}
+
 void EnvelopeEditor::zoomAround(float anchorTime, float factor)
 {
     view.zoomAround(anchorTime, factor);
@@ -208,6 +227,9 @@ void EnvelopeEditor::resetView()
 
 void EnvelopeEditor::rebuildWaveformPath()
 {
+    // The view moved under the mouse: what lies under it now is hovered.
+    updateHover(mousePosition);
+
     const float* samples = waveform.getNumChannels() > 0 ? waveform.getReadPointer(0) : nullptr;
     waveformPaths = buildWaveformPaths(view, samples, waveform.getNumSamples(), waveformLengthSeconds,
                                        waveformSampleRate);
@@ -224,12 +246,14 @@ void EnvelopeEditor::resized()
 void EnvelopeEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // Never passed on to the parent: the wheel belongs to the curve view.
+    mousePosition = e.position;
     view.applyWheel(e.position.x, wheel.deltaX, wheel.deltaY, e.mods.isShiftDown());
     rebuildWaveformPath();
 }
 
 void EnvelopeEditor::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
 {
+    mousePosition = e.position;
     view.applyMagnify(e.position.x, scaleFactor);
     rebuildWaveformPath();
 }
@@ -238,18 +262,10 @@ void EnvelopeEditor::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
 
 void EnvelopeEditor::mouseMove(const juce::MouseEvent& e)
 {
-    const int p = hitTestPoint(e.position);
-    const int h = p < 0 ? hitTestCurveHandle(e.position) : -1;
-    if (p != hoverPoint || h != hoverHandle)
-    {
-        hoverPoint = p;
-        hoverHandle = h;
-        repaint();
-    }
-
-    if (p >= 0)
+    updateHover(e.position);
+    if (hoverPoint >= 0)
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-    else if (h >= 0)
+    else if (hoverHandle >= 0)
         setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
     else
         setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -257,32 +273,22 @@ void EnvelopeEditor::mouseMove(const juce::MouseEvent& e)
 
 void EnvelopeEditor::mouseExit(const juce::MouseEvent&)
 {
-    hoverPoint = -1;
-    hoverHandle = -1;
+    updateHover(std::nullopt);
     repaint();
 }
 
 void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
 {
     grabKeyboardFocus();
+    followPublishedCurves();
     beginUndoStep();
+    mousePosition = e.position;
+    gesture = {};
 
-    const int d = hitTestPoint(e.position);
-    const int handle = d < 0 ? hitTestCurveHandle(e.position) : -1;
-
-    // A point or handle on the plot's bottom edge lies over the zoom bar's strip, and wins.
-    if (d < 0 && handle < 0 && view.isZoomed() && view.isInZoomBarGrabArea(e.position))
+    const auto target = pressTargetAt(e.position);
+    if (e.mods.isRightButtonDown() && target.kind != PressTarget::zoomBar)
     {
-        zoomBarDragging = true;
-        const auto thumb = view.zoomThumbBounds();
-        zoomBarGrabOffset =
-            thumb.contains(e.position) ? e.position.x - thumb.getX() : thumb.getWidth() * 0.5f;
-        mouseDrag(e); // the thumb jumps under the mouse
-        return;
-    }
-
-    if (e.mods.isRightButtonDown())
-    {
+        const int d = target.kind == PressTarget::point ? target.index : -1;
         if (d >= 0 && selection.count(d) == 0)
             selection = {d};
         showPointMenu(d, localPointToGlobal(e.position).roundToInt());
@@ -290,89 +296,42 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    dragPoint = d;
-    dragHandle = handle;
-    dragStart = e.position;
-    dragSnapshot = getCurrentEnvelope().points;
-    rubberBandActive = false;
-    shiftClickPending = false;
-
-    if (d >= 0)
-    {
-        // Shift decides at the release: a click toggles the point, a drag moves values only and
-        // leaves the selection as it was.
-        shiftClickPending = e.mods.isShiftDown();
-        if (!shiftClickPending && selection.count(d) == 0)
-            selection = {d};
-        dragGroup = selection.count(d) != 0 ? selection : PointSelection{d};
-    }
-    else if (dragHandle < 0)
-    {
-        if (!e.mods.isShiftDown())
-            selection.clear();
-        rubberBandActive = true;
-        rubberBand = {e.position.x, e.position.y, 0.0f, 0.0f};
-    }
-    else
-    {
-        dragStartCurvature = getCurrentEnvelope().points[(size_t) dragHandle].c;
-    }
+    auto pressed =
+        beginGesture(target, getCurrentEnvelope().points, e.position, e.mods.isShiftDown(), selection, view);
+    gesture = std::move(pressed.gesture);
+    selection = std::move(pressed.selection);
+    if (gesture.kind == CurveGesture::zoomBarDrag)
+        mouseDrag(e); // the thumb jumps under the mouse
     repaint();
 }
 
 void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
 {
-    if (zoomBarDragging)
-    {
-        view.moveThumbTo(e.position.x, zoomBarGrabOffset);
+    mousePosition = e.position;
+    if (!gesture.active())
+        return;
+    followPublishedCurves();
+    if (!gesture.active())
+        return; // the curve under it was replaced
+
+    const DragInput input{e.position, e.mods.isShiftDown(), e.mods.isCommandDown(), e.mods.isAltDown(),
+                          e.mouseWasDraggedSinceMouseDown()};
+    auto step = stepGesture(gesture, input, getCurrentEnvelope(), selection, view, valueAxis());
+    if (step.viewMoved)
         rebuildWaveformPath();
-        return;
-    }
-
-    const auto axis = valueAxis();
-    const auto& points = getCurrentEnvelope().points;
-
-    if (rubberBandActive)
+    if (step.selection)
     {
-        rubberBand = juce::Rectangle<float>(dragStart, e.position);
-        selection = rubberBandSelection(points, rubberBand, selection, e.mods.isShiftDown(), view, axis);
+        selection = std::move(*step.selection);
         repaint();
-        return;
     }
-
-    const float fineFactor = e.mods.isCommandDown() ? curve_editing::fineDragFactor : 1.0f;
-
-    if (dragPoint >= 0)
-    {
-        if (shiftClickPending)
-        {
-            // Still a click until the mouse has moved as far as the framework's own click allows.
-            if (!e.mouseWasDraggedSinceMouseDown() && e.position.getDistanceFrom(dragStart) < clickSlopPx)
-                return;
-            shiftClickPending = false;
-        }
-        const PointDragModifiers modifiers{fineFactor, e.mods.isShiftDown(), e.mods.isAltDown()};
-        applyPoints(dragSelectedPoints(points, dragSnapshot, dragGroup, e.position - dragStart, modifiers,
-                                       view, axis));
-        return;
-    }
-
-    if (dragHandle >= 0 && dragHandle + 1 < (int) points.size())
-    {
-        auto bent = points;
-        bent[(size_t) dragHandle].c = draggedCurvature(getCurrentEnvelope(), dragHandle, e.position.y,
-                                                       dragStartCurvature, fineFactor, view, axis);
-        applyPoints(std::move(bent));
-    }
+    if (step.points)
+        applyPoints(std::move(*step.points));
 }
 
 void EnvelopeEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (shiftClickPending && dragPoint >= 0 && selection.erase(dragPoint) == 0)
-        selection.insert(dragPoint);
-    zoomBarDragging = false;
-    endDrag();
-    rubberBandActive = false;
+    selection = endGesture(gesture, std::move(selection));
+    gesture = {};
     repaint();
 }
 
@@ -383,10 +342,12 @@ void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || e.getNumberOfClicks() != 2)
         return;
 
+    followPublishedCurves();
     const auto& curve = getCurrentEnvelope();
     const int n = (int) curve.points.size();
-    const int d = hitTestPoint(e.position);
-    const int segment = d < 0 ? hitTestCurveHandle(e.position) : -1;
+    const auto target = pressTargetAt(e.position);
+    const int d = target.kind == PressTarget::point ? target.index : -1;
+    const int segment = target.kind == PressTarget::handle ? target.index : -1;
 
     if (d < 0 && segment < 0 && e.position.y > view.plotBottom() + viewResetBelowPlot)
     {
@@ -414,7 +375,9 @@ void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
         return;
     }
 
-    if (d >= 0 || !plotBounds().contains(e.position))
+    // On the plot, or on the curve drawn along its bottom edge.
+    const auto insertionArea = plotBounds().withBottom(zoomBarBounds().getY());
+    if (d >= 0 || !insertionArea.contains(e.position))
         return;
 
     auto edited = curve;
@@ -464,6 +427,7 @@ void EnvelopeEditor::handlePointMenuResult(int result, int pointIndex)
     if (result == 0)
         return;
 
+    followPublishedCurves();
     beginUndoStep();
     if (result == phaseLockChoice)
     {
@@ -517,6 +481,7 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     const auto character = key.getTextCharacter();
     const float width = view.getViewWidth();
+    followPublishedCurves();
 
     if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && plain &&
         !selection.empty())
@@ -531,7 +496,7 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
     if (key == juce::KeyPress('z', ctrl, 0) || key == juce::KeyPress('z', ctrlShift, 0))
     {
         // The curve under a drag is replaced; the drag ends with it.
-        endDrag();
+        gesture = {};
         if (mods.isShiftDown())
             processor.redo();
         else
@@ -600,12 +565,12 @@ void EnvelopeEditor::paint(juce::Graphics& g)
     paintHandles(g, axis);
     paintPoints(g, axis, params.length);
 
-    if (rubberBandActive)
+    if (gesture.kind == CurveGesture::rubberBand)
     {
         g.setColour(juce::Colour(rubberBandFillColour));
-        g.fillRect(rubberBand);
+        g.fillRect(gesture.band);
         g.setColour(juce::Colour(rubberBandOutlineColour));
-        g.drawRect(rubberBand, 1.0f);
+        g.drawRect(gesture.band, 1.0f);
     }
 }
 
@@ -630,7 +595,7 @@ void EnvelopeEditor::paintBackdrop(juce::Graphics& g, float lengthMs, const Valu
                       lengthMs,
                       axis.transpose,
                       axis.pitch,
-                      zoomBarDragging};
+                      gesture.kind == CurveGesture::zoomBarDrag};
     const auto scaledContext = [scale](juce::Image& image)
     {
         auto context = std::make_unique<juce::Graphics>(image);
@@ -727,7 +692,8 @@ void EnvelopeEditor::paintZoomBar(juce::Graphics& g) const
 
     g.setColour(juce::Colour(zoomTrackColour));
     g.fillRoundedRectangle(view.zoomBarBounds(), cornerSize);
-    g.setColour(juce::Colour(zoomBarDragging ? zoomThumbDraggedColour : zoomThumbColour));
+    g.setColour(
+        juce::Colour(gesture.kind == CurveGesture::zoomBarDrag ? zoomThumbDraggedColour : zoomThumbColour));
     g.fillRoundedRectangle(view.zoomThumbBounds(), cornerSize);
 }
 
@@ -760,7 +726,7 @@ void EnvelopeEditor::paintHandles(juce::Graphics& g, const ValueAxis& axis) cons
     {
         if (!showsCurveHandle(curve, i, view, axis))
             continue;
-        const bool active = (int) i == hoverHandle || (int) i == dragHandle;
+        const bool active = (int) i == hoverHandle || gesture.holdsHandle((int) i);
         const auto centre = ::curveHandlePosition(curve, i, view, axis);
         g.setColour(juce::Colour(active ? activeColour : handleColour));
         g.fillEllipse(centre.x - size * 0.5f, centre.y - size * 0.5f, size, size);
@@ -784,7 +750,7 @@ void EnvelopeEditor::paintPoints(juce::Graphics& g, const ValueAxis& axis, float
 
         const float x = view.timeToX(p.t);
         const float y = view.valueToY(p.v, axis);
-        const bool active = k == hoverPoint || k == dragPoint;
+        const bool active = k == hoverPoint || gesture.holdsPoint(k);
         const bool marked = active || selection.count(k) != 0;
         const juce::Colour outline(marked ? activeColour : curveColour);
 

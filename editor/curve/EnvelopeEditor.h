@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/curve/CurveEditing.h"
+#include "editor/curve/CurveGesture.h"
 #include "editor/curve/CurveView.h"
 #include "engine/dsp/Envelope.h"
 
@@ -8,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class TamberloProcessor;
@@ -40,7 +43,7 @@ public:
     // The preview kick drawn behind the curve, sample 0 at the note-on; lengthSeconds is the kick
     // length that normalised time 1 stands for.
     void setWaveform(const juce::AudioBuffer<float>& buffer, float lengthSeconds, double sampleRate);
-    // Replaces the local curves with the processor's published set.
+    // Follows the processor's published set when it changed since the editor last looked.
     void syncFromProcessor();
     // Publishes the local curves and counts the change in the processor's stateVersion.
     void commitEdit();
@@ -48,6 +51,7 @@ public:
     const Envelope& getCurrentEnvelope() const;
     const PointSelection& getSelection() const { return selection; }
     int getHoverPoint() const { return hoverPoint; }
+    const CurveGesture& getGesture() const { return gesture; }
 
     // Mappings, in the component's pixels.
     juce::Rectangle<float> plotBounds() const { return view.plotBounds(); }
@@ -71,6 +75,7 @@ public:
 
     int hitTestPoint(juce::Point<float> position) const;
     int hitTestCurveHandle(juce::Point<float> position) const;
+    PressTarget pressTargetAt(juce::Point<float> position) const;
 
     // The point menu of a right-click on point `pointIndex` (-1 for none).
     std::vector<PointMenuItem> getPointMenuItems(int pointIndex) const;
@@ -88,11 +93,15 @@ private:
     void togglePhaseLock(int pointIndex);
     void deleteSelectedPoints();
 
+    // Every edit starts from the curves as the processor has them: another change (a LENGTH
+    // change from the host rescales them) may have come since the last timer tick.
+    void followPublishedCurves();
     // An editing step that changes nothing costs no undo step and publishes nothing; the first
     // change of a gesture records the undo snapshot.
     void beginUndoStep() { undoStepTaken = false; }
     bool applyPoints(std::vector<EnvelopePoint> points);
-    void endDrag();
+    // The point and handle under the mouse, after the mouse or the view moved.
+    void updateHover(std::optional<juce::Point<float>> mouse);
 
     const Envelope* referenceCurve() const;
     void paintBackdrop(juce::Graphics& g, float lengthMs, const ValueAxis& axis);
@@ -109,10 +118,10 @@ private:
 
     TamberloProcessor& processor;
     EnvelopeSet envelopes;
+    // The published set the local curves were last brought up to, by a sync or an own commit.
+    std::shared_ptr<const EnvelopeSet> followedSet;
     int curveIndex = pitchCurve;
     CurveView view;
-    bool zoomBarDragging = false;
-    float zoomBarGrabOffset = 0.0f;
     juce::AudioBuffer<float> waveform;
     float waveformLengthSeconds = 1.0f;
     double waveformSampleRate = 44100.0;
@@ -146,19 +155,10 @@ private:
     std::vector<EnvelopePoint> backdropReference;
     bool backdropStale = true; // the waveform changed
     PointSelection selection;
-    bool rubberBandActive = false;
-    juce::Rectangle<float> rubberBand;
-    int dragPoint = -1;
-    int dragHandle = -1;
+    CurveGesture gesture;
     int hoverPoint = -1;
     int hoverHandle = -1;
-    float dragStartCurvature = 0.0f;
-    juce::Point<float> dragStart;
-    std::vector<EnvelopePoint> dragSnapshot;
-    // The points a point drag moves: the selection when the grabbed point is in it, else that point.
-    PointSelection dragGroup;
-    // A Shift press on a point toggles its selection when it is let go without moving.
-    bool shiftClickPending = false;
+    std::optional<juce::Point<float>> mousePosition; // while the mouse is over the component
     bool undoStepTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvelopeEditor)

@@ -26,6 +26,30 @@ void TamberloEditor::onLengthChanged()
     // Rounded: a stored length comes back from its normalised value a hair off, often below.
     lengthValueLabel.setText(juce::String(juce::roundToInt(lengthSlider.getValue())) + " ms",
                              juce::dontSendNotification);
+
+    // A new length rescales the curves: what they were before must be one undo away.
+    if (lengthGestureActive && lengthGestureStart)
+    {
+        processor.pushUndoSnapshot(std::move(*lengthGestureStart));
+        lengthGestureStart.reset();
+    }
+}
+
+void TamberloEditor::onLengthGestureStarted()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool continuesTheLast =
+        now - lengthGestureEndMs <= (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    lengthGestureActive = true;
+    // A double-click's presses and a wheel's steps each start a gesture of the slider's own.
+    if (!continuesTheLast)
+        lengthGestureStart = processor.takeSnapshot();
+}
+
+void TamberloEditor::onLengthGestureEnded()
+{
+    lengthGestureActive = false;
+    lengthGestureEndMs = juce::Time::getMillisecondCounter();
 }
 
 bool TamberloEditor::keyPressed(const juce::KeyPress& key)

@@ -15,6 +15,15 @@ constexpr const char* title = "VELLMOR";
 
 void TamberloEditor::resized()
 {
+    // The editor keeps its base size whatever a wrapper sets: the VST3 wrapper hands back a size
+    // it took through the previous scale and rounded, which made the window creep with every new
+    // display scale. The window's size then follows from the base size and the scales alone.
+    if (getWidth() != editorWidth || getHeight() != editorHeight)
+    {
+        setSize(editorWidth, editorHeight);
+        return;
+    }
+
     auto b = getLocalBounds();
 
     // Header: from the right end of the row, each control and gap in turn.

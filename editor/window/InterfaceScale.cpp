@@ -42,7 +42,8 @@ double readSettingsScale(const juce::File& settingsFile)
 
 bool storeSettingsScale(const juce::File& settingsFile, float scale)
 {
-    if (!isSafeToOpen(settingsFile))
+    // A file that cannot be read holds nothing to keep: the choice replaces it.
+    if (!isSafeToOpen(settingsFile) && !(settingsFile.existsAsFile() && settingsFile.deleteFile()))
         return false;
     settingsFile.getParentDirectory().createDirectory();
     juce::PropertiesFile settings(settingsFile, getSettingsFileOptions());
@@ -63,12 +64,37 @@ juce::String scaleCaption(float scale)
     return juce::String(juce::roundToInt(scale * 100.0f)) + "%";
 }
 
-juce::PopupMenu makeScaleMenu(float currentScale)
+bool windowFits(juce::Point<int> baseSize, float scale, juce::BorderSize<int> decoration,
+                juce::Rectangle<int> workArea)
+{
+    // The framework rounds a magnified size outwards.
+    const auto width = (int) std::ceil((float) baseSize.x * scale) + decoration.getLeftAndRight();
+    const auto height = (int) std::ceil((float) baseSize.y * scale) + decoration.getTopAndBottom();
+    return width <= workArea.getWidth() && height <= workArea.getHeight();
+}
+
+float largestScaleThatFits(float wanted, juce::Point<int> baseSize, juce::BorderSize<int> decoration,
+                           juce::Rectangle<int> workArea)
+{
+    if (windowFits(baseSize, wanted, decoration, workArea))
+        return wanted;
+    for (auto percent = std::rbegin(InterfaceScale::menuPercents);
+         percent != std::rend(InterfaceScale::menuPercents); ++percent)
+    {
+        const float scale = (float) *percent / 100.0f;
+        if (scale < wanted && windowFits(baseSize, scale, decoration, workArea))
+            return scale;
+    }
+    return InterfaceScale::minScale;
+}
+
+juce::PopupMenu makeScaleMenu(float currentScale, float largestFitting)
 {
     const int current = juce::roundToInt(currentScale * 100.0f);
+    const int largest = juce::roundToInt(largestFitting * 100.0f);
     juce::PopupMenu menu;
     for (const int percent : InterfaceScale::menuPercents)
-        menu.addItem(percent, juce::String(percent) + " %", true, percent == current);
+        menu.addItem(percent, juce::String(percent) + " %", percent <= largest, percent == current);
     return menu;
 }
 

@@ -26,8 +26,8 @@ juce::PropertiesFile::Options getSettingsFileOptions();
 double readSettingsScale(const juce::File& settingsFile);
 
 // Stores a chosen scale under "guiScale" at once, keeping the file's other keys; the file is
-// rewritten only when the stored value changes. False when it could not be written, or when an
-// existing file is not a properties file this editor can read safely (it is then left alone).
+// rewritten only when the stored value changes. A file that is not a properties file this editor
+// can read safely is replaced by one holding the choice. False when it could not be written.
 bool storeSettingsScale(const juce::File& settingsFile, float scale);
 
 // The scale a new window opens at: the state's "guiScale" when it is a finite number above 0,
@@ -37,8 +37,19 @@ float chooseInitialScale(const juce::var& stateScale, const juce::File& settings
 // The scale button's caption: whole percent without a space ("125%").
 juce::String scaleCaption(float scale);
 
-// The five sizes ("50 %" .. "150 %"), the one equal to the current scale in whole percent ticked.
-juce::PopupMenu makeScaleMenu(float currentScale);
+// Whether a window showing an editor of baseSize at the scale, with the decoration the window
+// draws around it (title bar, frame), fits inside the work area.
+bool windowFits(juce::Point<int> baseSize, float scale, juce::BorderSize<int> decoration,
+                juce::Rectangle<int> workArea);
+
+// The scale a window of its own shows: the one wanted when the window fits, else the largest menu
+// size below it that fits, else the smallest menu size.
+float largestScaleThatFits(float wanted, juce::Point<int> baseSize, juce::BorderSize<int> decoration,
+                           juce::Rectangle<int> workArea);
+
+// The five sizes ("50 %" .. "150 %"), the one equal to the current scale in whole percent ticked;
+// those above the largest that fits are disabled.
+juce::PopupMenu makeScaleMenu(float currentScale, float largestFitting = InterfaceScale::maxScale);
 
 // Where a window of this size and position goes so that it lies inside the area (a display's work
 // area): moved as little as it takes; a window larger than the area keeps its top-left corner, with

@@ -152,6 +152,8 @@ TamberloEditor::TamberloEditor(TamberloProcessor& p)
     lengthSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     lengthSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
     lengthSlider.onValueChange = [this] { onLengthChanged(); };
+    lengthSlider.onDragStart = [this] { onLengthGestureStarted(); };
+    lengthSlider.onDragEnd = [this] { onLengthGestureEnded(); };
     lengthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
         processor.parameters, ParamIDs::length, lengthSlider);
     lengthSlider.onValueChange();

@@ -13,7 +13,9 @@
 #include "editor/window/ListingScanner.h"
 #include "editor/window/MenuContents.h"
 #include "editor/window/PreviewRenderer.h"
+#include "engine/processor/UndoSnapshot.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,11 @@ public:
     void onRedoClicked();
     void onTabClicked(int curveIndex);
     void onLengthChanged();
+    // A LENGTH gesture of the user's (a drag, a double-click reset, a turn of the wheel) is one undo
+    // step: the shape from its start is recorded at its first change. Presses and wheel events that
+    // follow one another within a double-click's time are one gesture; host automation is none.
+    void onLengthGestureStarted();
+    void onLengthGestureEnded();
     void onRootTextEntered();
     void onSnapCentsClicked();
     // Called every tick: a popup menu or dialog that the user clicks takes the window system's
@@ -106,11 +113,29 @@ public:
     void setScaleFactor(float newHostScale) override;
     static juce::File getSettingsFile();
     void onScaleClicked();
+    // The sizes, the one in force ticked; in a window of its own those too large for the display
+    // are disabled.
+    juce::PopupMenu buildScaleMenu() const;
     void onScaleChosen(int result);
+    // The scale menu's result callback: it acts only while the editor still exists.
+    static std::function<void(int)> makeScaleMenuCallback(TamberloEditor& editor);
     // The scale an editor opens at: the state's "guiScale", else the settings file's, else 1.
     float readInitialGuiScale() const;
     // After a change of size: a window of the editor's own is moved back inside its display's work area.
     void keepWindowInsideWorkArea();
+    // The window of the editor's own (the standalone program's) it is shown in; none in a plug-in.
+    juce::ResizableWindow* ownWindow() const;
+    // The work area of that window's display, and what the window draws around the editor.
+    struct WindowRoom
+    {
+        juce::Rectangle<int> workArea;
+        juce::BorderSize<int> decoration;
+    };
+    std::optional<WindowRoom> ownWindowRoom() const;
+    // The largest scale up to `wanted` at which a window of the editor's own fits its display's
+    // work area; `wanted` itself in a plug-in, where the host's window rules stand.
+    float largestFittingScale(float wanted) const;
+    void parentHierarchyChanged() override;
 
     //==== Timer and test hooks (EditorTimer.cpp) ======================================================
     void timerCallback() override;
@@ -163,6 +188,9 @@ public:
     juce::Label lengthValueLabel;
     juce::Slider lengthSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lengthAttachment;
+    std::optional<UndoSnapshot> lengthGestureStart; // the shape before the gesture, until it changes
+    bool lengthGestureActive = false;
+    juce::uint32 lengthGestureEndMs = 0;
     juce::ToggleButton keytrackToggle { "KEYTRACK" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keytrackAttachment;
     juce::Label rootCaption;

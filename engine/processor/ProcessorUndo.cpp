@@ -39,7 +39,12 @@ UndoSnapshot TamberloProcessor::takeSnapshot() const
 
 void TamberloProcessor::pushUndoSnapshot()
 {
-    undoStack.add(takeSnapshot());
+    pushUndoSnapshot(takeSnapshot());
+}
+
+void TamberloProcessor::pushUndoSnapshot(UndoSnapshot before)
+{
+    undoStack.add(std::move(before));
     if (undoStack.size() > maxUndoSnapshots)
         undoStack.remove(0);
     redoStack.clear();

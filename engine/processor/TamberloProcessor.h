@@ -81,6 +81,9 @@ public:
     UndoSnapshot takeSnapshot() const;
     // Records the current shape before a change made on the user's behalf; empties the redo list.
     void pushUndoSnapshot();
+    // The same with a shape taken earlier: a gesture whose first change comes after its start
+    // (the LENGTH slider) records the shape from its start.
+    void pushUndoSnapshot(UndoSnapshot before);
     // Makes a snapshot the current shape (its length first, so the curves are not rescaled).
     void applySnapshot(const UndoSnapshot& snapshot);
     void undo();
