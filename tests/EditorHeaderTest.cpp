@@ -316,6 +316,8 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
     if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     RealInput hands;
+    if (!hands.isAvailable())
+        GTEST_SKIP() << "needs real input on the display (XTEST)";
 
     juce::Component content;
     content.setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
@@ -333,30 +335,27 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
     window.grabKeyboardFocus();
     EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }));
 
-    if (hands.isAvailable())
-    {
-        EnvelopeSet threePoints;
-        threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
-        processor.setEnvelopes(threePoints);
-        editor->selectCurveTab(pitchCurve);
-        hands.moveTo(window.getScreenBounds().getCentre());
-        // A window just put on the display may miss a key stroked at once; a user's first key
-        // comes later. Space is stroked until the window has it.
-        const int notes = processor.getNumWaitingPreviewNotes();
-        const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
-        EXPECT_TRUE(pumpUntil(
-            [&]
+    EnvelopeSet threePoints;
+    threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
+    processor.setEnvelopes(threePoints);
+    editor->selectCurveTab(pitchCurve);
+    hands.moveTo(window.getScreenBounds().getCentre());
+    // A window just put on the display may miss a key stroked at once; a user's first key
+    // comes later. Space is stroked until the window has it.
+    const int notes = processor.getNumWaitingPreviewNotes();
+    const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
+    EXPECT_TRUE(pumpUntil(
+        [&]
+        {
+            if (!noteQueued())
             {
-                if (!noteQueued())
-                {
-                    hands.stroke("space");
-                    pumpUntil(noteQueued, 300);
-                }
-                return noteQueued();
-            }));
-        hands.stroke("a", {"Control_L"});
-        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }));
-    }
+                hands.stroke("space");
+                pumpUntil(noteQueued, 300);
+            }
+            return noteQueued();
+        }));
+    hands.stroke("a", {"Control_L"});
+    EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }));
     content.removeAllChildren();
     window.clearContentComponent();
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 using namespace editor_fixtures;
@@ -66,7 +65,7 @@ TEST(EditorWithoutDisplay, OpensPaintsAndCloses)
         juce::ChildProcess child;
         ASSERT_TRUE(child.start(juce::StringArray { "env", "-u", "DISPLAY", thisTestProgram().getFullPathName(),
                                                    "--gtest_filter=" + currentTestName() }));
-        ASSERT_TRUE(child.waitForProcessToFinish(120000));
+        ASSERT_TRUE(child.waitForProcessToFinish(lastGuardMilliseconds));
         const auto output = child.readAllProcessOutput();
         EXPECT_EQ(child.getExitCode(), 0u) << output;
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
@@ -306,7 +305,7 @@ TEST(EditorWindow, FailedExportIsToldInAnAlertInsideTheWindow)
 // The built program, started the way a user starts it, shows the window and writes its screenshot.
 TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     const auto program = builtStandalone();
     ASSERT_TRUE(program.existsAsFile()) << program.getFullPathName();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +73,26 @@ void tolerateXErrors()
             setHandler([](void*, void*) { return 0; });
 #endif
 }
+
+// Tests that run beside others share the display with them: a window one of them leaves open (a
+// popup menu shown and never closed, say) can take a click or a key meant for a window test. Where
+// ctest runs a test in parallel (tests/CMakeLists.txt), one that ends with a window of this process
+// still on the display fails the process.
+class WindowsLeftOpen : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        if (juce::ComponentPeer::getNumPeers() == 0)
+            return;
+        std::fprintf(stderr,
+                     "%s.%s left a window on the display, which the tests beside it share: list it among the "
+                     "tests that take turns with the display (tests/CMakeLists.txt).\n",
+                     test.test_suite_name(), test.name());
+        found = true;
+    }
+    bool found = false;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,10 +100,18 @@ int main(int argc, char** argv)
     const auto home = makeScratchHome(argv[0]);
     testing::InitGoogleTest(&argc, argv);
     tolerateXErrors();
+    WindowsLeftOpen* windowsLeftOpen = nullptr;
+    if (const char* windows = std::getenv("VELLMOR_TEST_WINDOWS"); windows != nullptr && std::string(windows) == "none")
+    {
+        windowsLeftOpen = new WindowsLeftOpen;
+        testing::UnitTest::GetInstance()->listeners().Append(windowsLeftOpen); // owned by the list
+    }
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        if (result == 0 && windowsLeftOpen != nullptr && windowsLeftOpen->found)
+            result = 1;
     }
     std::error_code ignored;
     fs::remove_all(home, ignored);
