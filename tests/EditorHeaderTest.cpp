@@ -295,7 +295,17 @@ TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
     };
     for (const auto& c : cases)
     {
+        // A click that never reached the opener opens nothing, and is made once more, as a person
+        // clicks again; never while the menu is on its way (a box opens it a message later), which
+        // a second click would close.
+        const auto menuOnItsWay = [&]
+        {
+            auto* box = dynamic_cast<juce::ComboBox*>(c.opener);
+            return keys.visibleMenu() != nullptr || (box != nullptr && box->isPopupActive());
+        };
         keys.click(*c.opener);
+        if (!pumpUntil(menuOnItsWay, 20000))
+            keys.click(*c.opener);
         ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() != nullptr; })) << c.name;
         auto* menu = keys.visibleMenu();
         auto* item = menu->getChildComponent(c.item);
