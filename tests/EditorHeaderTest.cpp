@@ -202,6 +202,10 @@ public:
     void expectEveryKeyWorks(TamberloProcessor& processor, const std::string& after)
     {
         SCOPED_TRACE(after);
+        // The window takes the keyboard back on its next tick after a menu has closed; a person's
+        // first key comes later than that, however slow the machine.
+        ASSERT_TRUE(pumpUntil([&] { return window.getPeer()->isFocused() && editor.hasKeyboardFocus(true); }))
+            << "the keys are not back with the window";
         const int notes = processor.getNumWaitingPreviewNotes();
         EXPECT_TRUE(stroke("space", {}, [&] { return processor.getNumWaitingPreviewNotes() == notes + 1; }))
             << "space";
