@@ -74,10 +74,11 @@ void tolerateXErrors()
 #endif
 }
 
-// Tests that run beside others share the display with them: a window one of them leaves open (a
-// popup menu shown and never closed, say) can take a click or a key meant for a window test. Where
-// ctest runs a test in parallel (tests/CMakeLists.txt), one that ends with a window of this process
-// still on the display fails the process.
+// Tests that run beside others share the display with them: a window one of them shows (a popup
+// menu, say) can take a click or a key meant for a window test. Where ctest runs a test in parallel
+// with the window tests (tests/CMakeLists.txt), it gets no display on Linux; under Windows, where
+// every process has the desktop, one that ends with a window of this process still there fails the
+// process.
 class WindowsLeftOpen : public testing::EmptyTestEventListener
 {
 public:
@@ -97,11 +98,17 @@ public:
 
 int main(int argc, char** argv)
 {
+    const char* windows = std::getenv("VELLMOR_TEST_WINDOWS");
+    const bool noWindows = windows != nullptr && std::string(windows) == "none";
+#if !JUCE_WINDOWS
+    if (noWindows)
+        unsetenv("DISPLAY");
+#endif
     const auto home = makeScratchHome(argv[0]);
     testing::InitGoogleTest(&argc, argv);
     tolerateXErrors();
     WindowsLeftOpen* windowsLeftOpen = nullptr;
-    if (const char* windows = std::getenv("VELLMOR_TEST_WINDOWS"); windows != nullptr && std::string(windows) == "none")
+    if (noWindows)
     {
         windowsLeftOpen = new WindowsLeftOpen;
         testing::UnitTest::GetInstance()->listeners().Append(windowsLeftOpen); // owned by the list
