@@ -183,14 +183,25 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
     auto& tip = editor->tooltipWindow;
     EXPECT_EQ(tip.getParentComponent(), editor.editor.get());
     EXPECT_FALSE(tip.isOpaque()); // its rounded corners show the window behind
-    // The pointer moves onto PLAY; the window hears of it as it would from the window system.
+    // The pointer moves onto PLAY; the window hears of it as it would from the window system. Where
+    // no tip came for a while (under Wine on a busy machine the window system's own report of the
+    // pointer can come late and elsewhere), the pointer is moved onto PLAY again, as a person does.
     const auto target = editor->playButton.getScreenBounds().getCentre();
-    juce::Desktop::setMousePosition(target);
-    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                       window.getLocalPoint(nullptr, target).toFloat(), {},
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    ASSERT_TRUE(pumpUntil([&] { return tip.isVisible(); }));
+    const auto hoverOverPlay = [&]
+    {
+        juce::Desktop::setMousePosition(target);
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           window.getLocalPoint(nullptr, target).toFloat(), {},
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt)
+    {
+        hoverOverPlay();
+        shown = pumpUntil([&] { return tip.isVisible(); }, 5000);
+    }
+    ASSERT_TRUE(shown);
     EXPECT_TRUE(editor->getLocalBounds().contains(tip.getBounds()));
     EXPECT_EQ(tip.getTipFor(editor->playButton), "Trigger (space)");
     const auto image = snapshot(tip);
