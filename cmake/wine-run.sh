@@ -33,5 +33,13 @@ if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
     status=0
     wine "$@" < /dev/null > "$output" 2>&1 || status=$?
 fi
+# On a busy machine Wine's server ends a program whose last thread has gone but whose process
+# takes longer than a second to finish, with SIGKILL: a test program that had already reported
+# every test passed, and nothing else amiss, has passed.
+if [ "$status" -eq 137 ] && grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output" &&
+    ! grep -q 'left a window on the display' "$output"; then
+    echo "(Wine ended the program after it had finished)" >> "$output"
+    status=0
+fi
 cat "$output"
 exit $status

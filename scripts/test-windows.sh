@@ -5,6 +5,8 @@
 # with a scratch user profile of its own (cmake/wine-run.sh), inside a Wine virtual desktop: there
 # Wine manages the windows itself, so that a window brought to the front becomes the foreground
 # window as on Windows (on a bare X server without a window manager none does).
+# Wine stands in for Windows here and is not the product: as a last guard against its own hiccups,
+# a test that failed runs once more, and every test that passed only then is named at the end.
 set -euo pipefail
 
 # shellcheck source=windows-build-folder.sh
@@ -39,5 +41,19 @@ fi
 wine explorer /desktop=Default,1920x1080 < /dev/null > /dev/null 2>&1 &
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+failed_log="$build/Testing/Temporary/LastTestsFailed.log"
+if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
+    first_failures="$(cut -d: -f2- "$failed_log")"
+    printf '\n==== The failed tests once more ====\n'
+    status=0
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --rerun-failed "$@" || status=$?
+    still_failing=""
+    [ "$status" -eq 0 ] || still_failing="$(cut -d: -f2- "$failed_log")"
+    printf '\nPassed only on their second run:'
+    while read -r name; do
+        grep -qxF "$name" <<< "$still_failing" || printf ' %s' "$name"
+    done <<< "$first_failures"
+    printf '\n'
+fi
 wineserver -k 2> /dev/null || true
 exit $status

@@ -138,19 +138,19 @@ TEST(Distortion, ShapeBoostsAroundFiveKilohertzOrCutsAShelfAtTen)
         double expectedDb;
         double toleranceDb;
     };
-    // The shelf's cut away from its corner, from the design at the doubled rate.
-    const auto shelfDb = [](float shape, double hz) {
-        const auto design = makeHighShelf(2.0 * rate, 10000.0f, -16.0f * std::pow(-shape, 1.3f), 0.7f);
-        return decibels(design->getMagnitudeForFrequency(hz, 2.0 * rate));
-    };
+    // The shelf's cut, -16 x |shape|^1.3 dB with its corner at 10 kHz and the slope 0.7, worked out
+    // apart from the code by the Audio EQ Cookbook's high-shelf formulas at the doubled rate: -13.18
+    // and -5.59 dB at 18 kHz, where the slopes 0.5 and 1 give -12.07 and -14.61 dB (-5.15 and -6.09),
+    // and 0.7 taken as Q -14.55 dB.
     const Case cases[] = {
         { 1.0f, 5000.0f, 18.0, 0.1 },
         { 0.5f, 5000.0f, 18.0 * std::pow(0.5, 1.3), 0.1 },
         { 1.0f, 100.0f, 0.0, 0.1 },
         { -1.0f, 100.0f, 0.0, 0.1 },
+        { -1.0f, 5000.0f, -2.667, 0.15 },
         { -1.0f, 10000.0f, -8.0, 0.1 }, // half the cut at the corner
-        { -1.0f, 18000.0f, shelfDb(-1.0f, 18000.0), 0.15 },
-        { -0.5f, 18000.0f, shelfDb(-0.5f, 18000.0), 0.15 },
+        { -1.0f, 18000.0f, -13.182, 0.15 },
+        { -0.5f, 18000.0f, -5.590, 0.15 },
     };
     for (const auto& c : cases)
     {
@@ -170,12 +170,18 @@ TEST(Distortion, ShapeBoostsAroundFiveKilohertzOrCutsAShelfAtTen)
 
 TEST(Distortion, ShelfFollowsTheCookbookSlopeDesign)
 {
-    // -16 dB at 10 kHz with the slope 0.7, at the oversampled rate: half the cut at the corner,
-    // nearly all of it an octave above, nothing in the lows.
+    // -16 dB at 10 kHz with the slope 0.7, at the oversampled rate. The expected responses are the
+    // Audio EQ Cookbook's high shelf worked out apart from the code (in double precision); the slopes
+    // 0.5 and 1, or 0.7 taken as Q, miss them by 0.4 dB and more above the corner.
     const auto shelf = makeHighShelf(88200.0, 10000.0f, -16.0f, 0.7f);
-    EXPECT_NEAR(decibels(shelf->getMagnitudeForFrequency(10000.0, 88200.0)), -8.0, 0.1);
-    EXPECT_NEAR(decibels(shelf->getMagnitudeForFrequency(100.0, 88200.0)), 0.0, 0.05);
-    EXPECT_LT(decibels(shelf->getMagnitudeForFrequency(30000.0, 88200.0)), -15.0);
+    struct Point
+    {
+        double hz;
+        double db;
+    };
+    for (const auto& p : { Point { 100.0, -0.001 }, Point { 5000.0, -2.667 }, Point { 10000.0, -8.0 },
+                           Point { 14000.0, -11.185 }, Point { 18000.0, -13.182 }, Point { 30000.0, -15.514 } })
+        EXPECT_NEAR(decibels(shelf->getMagnitudeForFrequency(p.hz, 88200.0)), p.db, 0.01) << p.hz << " Hz";
     EXPECT_EQ(shelf->getFilterOrder(), 2u);
 }
 

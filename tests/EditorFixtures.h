@@ -7,6 +7,7 @@
 #include "engine/processor/TamberloProcessor.h"
 #include "tests/SyntheticKick.h"
 #include "tests/TestEnvironment.h"
+#include "tests/TestHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,10 +29,7 @@ inline void pumpMessages(int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 
-// How long a window test waits at most for what it needs: only a guard against a test that would
-// otherwise never end, far beyond what the slowest machine (a sanitizer build on two loaded cores,
-// the suite under Wine) takes.
-constexpr int lastGuardMilliseconds = 180000;
+using testing_helpers::lastGuardMilliseconds;
 
 // How long a window test waits for the display to give its window the keyboard focus before it
 // concludes that this display gives none (and skips what needs it): long enough for a slow machine.
@@ -116,6 +114,45 @@ inline juce::Component* findMenuWindow(TamberloEditor& editor)
         &modal->getLookAndFeel() == &editor.lookAndFeel)
         return modal;
     return nullptr;
+}
+
+// The first component of the given type inside a component, at any depth, that the condition
+// accepts.
+template <typename Type, typename Condition> Type* findInside(juce::Component& parent, Condition accepts)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*>(child); found != nullptr && accepts(*found))
+            return found;
+        if (auto* found = findInside<Type>(*child, accepts))
+            return found;
+    }
+    return nullptr;
+}
+
+// Picks the file in every file chooser dialog of this program that is still on the display and
+// presses its button, as a user does; how many dialogs took it. Only the framework's own dialog is
+// found, not a system's dialog that stands in for it (Windows', or zenity's on Linux).
+inline int chooseInOpenFileDialogs(const juce::File& file)
+{
+    int chosen = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+        auto* browser = dialog == nullptr ? nullptr : findInside<juce::FileBrowserComponent>(*dialog, [](auto&) { return true; });
+        auto* action = browser == nullptr ? nullptr
+                                          : findInside<juce::TextButton>(*dialog, [&](juce::TextButton& b)
+                                                                         { return b.getButtonText() == browser->getActionVerb(); });
+        if (action == nullptr)
+            continue;
+        browser->setRoot(file.getParentDirectory());
+        browser->setFileName(file.getFileName());
+        action->triggerClick();
+        ++chosen;
+    }
+    pumpMessages(200);
+    return chosen;
 }
 
 using test_environment::builtStandalone;
@@ -214,9 +251,7 @@ protected:
     // guard), then ticks once, which takes its listings.
     void finishRescan()
     {
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
-        while (editor->listingScanner.isScanning() && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep(1);
+        EXPECT_TRUE(testing_helpers::sleepUntil([&] { return !editor->listingScanner.isScanning(); }));
         tick();
     }
 

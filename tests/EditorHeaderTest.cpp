@@ -352,6 +352,10 @@ public:
     void expectEveryKeyWorks(TamberloProcessor& processor, const std::string& after)
     {
         SCOPED_TRACE(after);
+        // The window takes the keyboard back on its next tick after a menu has closed; a person's
+        // first key comes later than that, however slow the machine.
+        ASSERT_TRUE(pumpUntil([&] { return window.getPeer()->isFocused() && editor.hasKeyboardFocus(true); }))
+            << "the keys are not back with the window";
         const int notes = processor.getNumWaitingPreviewNotes();
         EXPECT_TRUE(stroke("space", {}, [&] { return processor.getNumWaitingPreviewNotes() == notes + 1; }))
             << "space";
@@ -445,7 +449,17 @@ TEST_F(EditorHeader, KeysWorkAfterAChoiceInAPopupMenu)
     };
     for (const auto& c : cases)
     {
+        // A click that never reached the opener opens nothing, and is made once more, as a person
+        // clicks again; never while the menu is on its way (a box opens it a message later), which
+        // a second click would close.
+        const auto menuOnItsWay = [&]
+        {
+            auto* box = dynamic_cast<juce::ComboBox*>(c.opener);
+            return keys.visibleMenu() != nullptr || (box != nullptr && box->isPopupActive());
+        };
         keys.click(*c.opener);
+        if (!pumpUntil(menuOnItsWay, 20000))
+            keys.click(*c.opener);
         ASSERT_TRUE(pumpUntil([&] { return keys.visibleMenu() != nullptr; })) << c.name;
         auto* menu = keys.visibleMenu();
         auto* item = menu->getChildComponent(c.item);
@@ -466,6 +480,8 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
     if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     RealInput hands;
+    if (!hands.isAvailable())
+        GTEST_SKIP() << "needs real input on the display (XTEST)";
 
     juce::Component content;
     content.setSize(TamberloEditor::editorWidth, TamberloEditor::editorHeight);
@@ -483,30 +499,27 @@ TEST_F(EditorHeader, KeysWorkInAWindowOfItsOwnBeforeAnyClick)
     window.grabKeyboardFocus();
     EXPECT_TRUE(pumpUntil([&] { return editor->hasKeyboardFocus(true); }));
 
-    if (hands.isAvailable())
-    {
-        EnvelopeSet threePoints;
-        threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
-        processor.setEnvelopes(threePoints);
-        editor->selectCurveTab(pitchCurve);
-        hands.moveTo(window.getScreenBounds().getCentre());
-        // A window just put on the display may miss a key stroked at once; a user's first key
-        // comes later. Space is stroked until the window has it.
-        const int notes = processor.getNumWaitingPreviewNotes();
-        const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
-        EXPECT_TRUE(pumpUntil(
-            [&]
+    EnvelopeSet threePoints;
+    threePoints.pitch.points = {{0.0f, 400.0f, 0.0f}, {0.2f, 100.0f, 0.0f}, {0.4f, 60.0f, 0.0f}};
+    processor.setEnvelopes(threePoints);
+    editor->selectCurveTab(pitchCurve);
+    hands.moveTo(window.getScreenBounds().getCentre());
+    // A window just put on the display may miss a key stroked at once; a user's first key
+    // comes later. Space is stroked until the window has it.
+    const int notes = processor.getNumWaitingPreviewNotes();
+    const auto noteQueued = [&] { return processor.getNumWaitingPreviewNotes() > notes; };
+    EXPECT_TRUE(pumpUntil(
+        [&]
+        {
+            if (!noteQueued())
             {
-                if (!noteQueued())
-                {
-                    hands.stroke("space");
-                    pumpUntil(noteQueued, 300);
-                }
-                return noteQueued();
-            }));
-        hands.stroke("a", {"Control_L"});
-        EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }));
-    }
+                hands.stroke("space");
+                pumpUntil(noteQueued, 300);
+            }
+            return noteQueued();
+        }));
+    hands.stroke("a", {"Control_L"});
+    EXPECT_TRUE(pumpUntil([&] { return editor->envelopeEditor.getSelection().size() == 1; }));
     content.removeAllChildren();
     window.clearContentComponent();
 }

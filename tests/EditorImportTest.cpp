@@ -140,7 +140,18 @@ TEST_F(EditorImport, ImportButtonOpensTheWindowsOneChooserAndANewOneReplacesIt)
     EXPECT_NE(editor->fileChooser.get(), first);
     EXPECT_TRUE(processor.undoStack.isEmpty());
 
-    editor.reset(); // the open chooser goes with the window and never calls back
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        // The one dialog left open imports the kick a user picks in it.
+        EXPECT_EQ(chooseInOpenFileDialogs(kick), 1);
+        EXPECT_TRUE(pumpUntil([&] { return processor.undoStack.size() == 1; }));
+        editor->importButton.onClick();
+    }
+    const auto stepsBefore = processor.undoStack.size();
+
+    // The open chooser goes with the window: a kick picked in any dialog still open never reaches it.
+    editor.reset();
+    EXPECT_EQ(chooseInOpenFileDialogs(kick), 0) << "a dialog outlived its window";
     pumpMessages(100);
-    EXPECT_TRUE(processor.undoStack.isEmpty());
+    EXPECT_EQ(processor.undoStack.size(), stepsBefore);
 }

@@ -837,6 +837,21 @@ TEST_F(EditorWithDisplay, LoadFileEntryOpensTheEditorsOwnChooserAndLoadsNothingY
     EXPECT_NE(editor->fileChooser, nullptr);
     EXPECT_EQ(processor->getClickName(), clickBefore);
 
-    editor.reset(); // the open chooser goes with the window
+    const auto click = editor_fixtures::writeClick(opener.root.getChildFile("Picked.wav"));
+    auto clickNow = clickBefore;
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        // The dialog loads the click a user picks in it.
+        EXPECT_EQ(editor_fixtures::chooseInOpenFileDialogs(click), 1);
+        EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return processor->getClickName() != clickBefore; }));
+        processor->loadFactoryClick("Click 2");
+        clickNow = processor->getClickName();
+        choose(editor->clickBox, 9001);
+    }
+
+    // The open chooser goes with the window: a click picked in any dialog still open never reaches it.
+    editor.reset();
+    EXPECT_EQ(editor_fixtures::chooseInOpenFileDialogs(click), 0) << "a dialog outlived its window";
     pumpMessages();
+    EXPECT_EQ(processor->getClickName(), clickNow);
 }

@@ -316,8 +316,7 @@ TEST_F(EditorTimer, ARescanOlderThanADirectRebuildDoesNotUndoIt)
 
     tick(39);
     tick(); // asks for a walk, which finds Alpha alone
-    while (editor->listingScanner.isScanning())
-        juce::Thread::sleep(1);
+    ASSERT_TRUE(testing_helpers::sleepUntil([&] { return !editor->listingScanner.isScanning(); }));
 
     // Saved from the panel before the walk's listings are taken: the menu is rebuilt at once.
     ASSERT_TRUE(processor.savePreset("Beta"));

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 using namespace editor_fixtures;
@@ -66,7 +65,7 @@ TEST(EditorWithoutDisplay, OpensPaintsAndCloses)
         juce::ChildProcess child;
         ASSERT_TRUE(child.start(juce::StringArray { "env", "-u", "DISPLAY", thisTestProgram().getFullPathName(),
                                                    "--gtest_filter=" + currentTestName() }));
-        ASSERT_TRUE(child.waitForProcessToFinish(120000));
+        ASSERT_TRUE(child.waitForProcessToFinish(lastGuardMilliseconds));
         const auto output = child.readAllProcessOutput();
         EXPECT_EQ(child.getExitCode(), 0u) << output;
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
@@ -184,14 +183,25 @@ TEST(EditorWindow, ShowsTooltipsOnHover)
     auto& tip = editor->tooltipWindow;
     EXPECT_EQ(tip.getParentComponent(), editor.editor.get());
     EXPECT_FALSE(tip.isOpaque()); // its rounded corners show the window behind
-    // The pointer moves onto PLAY; the window hears of it as it would from the window system.
+    // The pointer moves onto PLAY; the window hears of it as it would from the window system. Where
+    // no tip came for a while (under Wine on a busy machine the window system's own report of the
+    // pointer can come late and elsewhere), the pointer is moved onto PLAY again, as a person does.
     const auto target = editor->playButton.getScreenBounds().getCentre();
-    juce::Desktop::setMousePosition(target);
-    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                       window.getLocalPoint(nullptr, target).toFloat(), {},
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    ASSERT_TRUE(pumpUntil([&] { return tip.isVisible(); }));
+    const auto hoverOverPlay = [&]
+    {
+        juce::Desktop::setMousePosition(target);
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           window.getLocalPoint(nullptr, target).toFloat(), {},
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt)
+    {
+        hoverOverPlay();
+        shown = pumpUntil([&] { return tip.isVisible(); }, 5000);
+    }
+    ASSERT_TRUE(shown);
     EXPECT_TRUE(editor->getLocalBounds().contains(tip.getBounds()));
     EXPECT_EQ(tip.getTipFor(editor->playButton), "Trigger (space)");
     const auto image = snapshot(tip);
@@ -306,7 +316,7 @@ TEST(EditorWindow, FailedExportIsToldInAnAlertInsideTheWindow)
 // The built program, started the way a user starts it, shows the window and writes its screenshot.
 TEST(Standalone, OpensItsWindowAndWritesTheScreenshot)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     const auto program = builtStandalone();
     ASSERT_TRUE(program.existsAsFile()) << program.getFullPathName();

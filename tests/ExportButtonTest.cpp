@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #if !JUCE_WINDOWS
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -111,6 +113,33 @@ public:
 private:
     rlimit previous{};
     void (*previousHandler)(int) = nullptr;
+};
+
+// While it lives, this thread writes only where its user may: the superuser's right to write into
+// any folder (CAP_DAC_OVERRIDE) is taken from its effective capabilities and given back afterwards.
+class ScopedWithoutOverridingFilePermissions
+{
+public:
+    ScopedWithoutOverridingFilePermissions()
+    {
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = { saved[0], saved[1] };
+        lowered[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        changed = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~ScopedWithoutOverridingFilePermissions()
+    {
+        if (changed)
+            syscall(SYS_capset, &header, saved);
+    }
+    bool holds() const { return changed; }
+
+private:
+    __user_cap_header_struct header {};
+    __user_cap_data_struct saved[2] {};
+    bool changed = false;
 };
 #endif
 
@@ -327,18 +356,19 @@ TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
 #endif
         {"no render", folder.getChildFile("Unrendered.wav"), "could not be rendered",
          [&] { noTemp = std::make_unique<ScopedTempDir>(blocker); }},
+#if !JUCE_WINDOWS // Windows' read-only mark on a folder does not stop writing into it
         {"a folder that cannot be written", readOnly.getChildFile("Vellmor.wav"), "cannot be written",
          [&] { readOnly.setReadOnly(true); }},
+#endif
     };
+#if !JUCE_WINDOWS
+    // The superuser (CI runs as root) writes into any folder: this thread gives up that right for
+    // the export, as an ordinary user has it not.
+    const ScopedWithoutOverridingFilePermissions asAnOrdinaryUser;
+    ASSERT_TRUE(asAnOrdinaryUser.holds());
+#endif
     for (const auto& c : cases)
     {
-#if JUCE_WINDOWS
-        if (juce::String(c.name) == "a folder that cannot be written")
-            continue; // Windows' read-only mark on a folder does not stop writing into it
-#else
-        if (juce::String(c.name) == "a folder that cannot be written" && geteuid() == 0)
-            continue; // the superuser writes into any folder
-#endif
         reportedFiles.clear();
         reasons.clear();
         c.prepare();

@@ -10,8 +10,9 @@
 
 void revealFolderToUser(const juce::File& folder)
 {
-    const auto record = menu_testing::windowsRevealRecord();
-    if (record != juce::File())
-        record.replaceWithText("1\n" + folder.getFullPathName() + "\n", false, false, "\n");
+    const auto records = menu_testing::windowsRevealRecords();
+    if (records != juce::File())
+        records.getNonexistentChildFile("reveal", ".txt")
+            .replaceWithText("1\n" + folder.getFullPathName() + "\n", false, false, "\n");
 }
 #endif

@@ -60,7 +60,13 @@ TEST(FolderReveal, DoesNothingWithoutXdgOpenOrWithoutTheFolder)
     const int zombiesBefore = zombieChildren();
     revealFolderToUser(opener.root);
 
-    juce::Thread::sleep(100);
-    EXPECT_FALSE(opener.wasStarted());
+    // Each of those would have started the opener at once: with the opener back, a folder shown
+    // afterwards is the only one it hears of.
+    opener.install();
+    const auto shown = opener.root.getChildFile("shown");
+    ASSERT_TRUE(shown.createDirectory());
+    revealFolderToUser(shown);
+    EXPECT_EQ(opener.waitForRecord(), "1\n" + shown.getFullPathName() + "\n");
+    EXPECT_EQ(opener.recordCount(), 1);
     EXPECT_EQ(zombieChildren(), zombiesBefore);
 }

@@ -16,6 +16,8 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -295,21 +297,57 @@ TEST(HostState, WhatTheAudioThreadLetGoOfIsFreedOnTheMessageThread)
     EXPECT_TRUE(replacedClick.expired());
 }
 
-// A host that sends NaN or infinity for a parameter must not put it into the sound.
-TEST(HostState, NonFiniteAutomationReadsAsDefaultsAndKeepsTheOutputFinite)
+namespace
 {
-    for (const float hostile : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+// A snapshot's fields by name, to compare two snapshots field by field.
+std::vector<std::pair<const char*, float>> fieldsOf(const ParameterSnapshot& p)
+{
+    return { { "length", p.length },         { "pitchOffset", p.pitchOffset },
+             { "keytrack", p.keytrack },     { "velocity", p.velocity },
+             { "oscH2", p.oscH2 },           { "oscH3", p.oscH3 },
+             { "oscH4", p.oscH4 },           { "oscDrive", p.oscDrive },
+             { "oscGain", p.oscGain },       { "oscPhase", p.oscPhase },
+             { "oscOn", p.oscOn },           { "clickOn", p.clickOn },
+             { "clickGain", p.clickGain },   { "clickPitch", p.clickPitch },
+             { "clickStart", p.clickStart }, { "clickLength", p.clickLength },
+             { "clickHP", p.clickHP },       { "clickLP", p.clickLP },
+             { "distType", (float) p.distType }, { "distAmt", p.distAmt },
+             { "distGain", p.distGain },     { "distHP", p.distHP },
+             { "distLP", p.distLP },         { "eqShape", p.eqShape },
+             { "outGain", p.outGain } };
+}
+} // namespace
+
+// A host that sends NaN or infinity for a parameter must not put it into the sound. NaN reads as
+// the parameter's default; an infinity is already the end of the range when the framework stores
+// it, and reads as that end.
+TEST(HostState, NonFiniteAutomationReadsAsDefaultsOrRangeEndsAndKeepsTheOutputFinite)
+{
+    const auto endsOfTheRanges = [](float normalised)
+    {
+        TamberloProcessor atTheEnds;
+        for (auto* parameter : atTheEnds.getParameters())
+            parameter->setValueNotifyingHost(normalised);
+        return atTheEnds.readParameters();
+    };
+    struct Case
+    {
+        float hostile;
+        ParameterSnapshot expected;
+    };
+    for (const auto& c : { Case { std::numeric_limits<float>::quiet_NaN(), ParameterSnapshot {} },
+                           Case { std::numeric_limits<float>::infinity(), endsOfTheRanges(1.0f) },
+                           Case { -std::numeric_limits<float>::infinity(), endsOfTheRanges(0.0f) } })
     {
         TamberloProcessor processor;
         processor.prepareToPlay(48000.0, 256);
         for (auto* parameter : processor.getParameters())
-            parameter->setValueNotifyingHost(hostile);
+            parameter->setValueNotifyingHost(c.hostile);
 
-        const auto params = processor.readParameters();
-        for (const float value : { params.length, params.pitchOffset, params.velocity, params.oscGain, params.clickGain,
-                                   params.clickStart, params.clickLength, params.distAmt, params.outGain,
-                                   params.eqShape })
-            EXPECT_TRUE(std::isfinite(value));
+        const auto read = fieldsOf(processor.readParameters());
+        const auto expected = fieldsOf(c.expected);
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].second, expected[i].second) << read[i].first << " after " << c.hostile;
 
         juce::AudioBuffer<float> buffer(2, 256);
         juce::MidiBuffer midi;
@@ -321,7 +359,7 @@ TEST(HostState, NonFiniteAutomationReadsAsDefaultsAndKeepsTheOutputFinite)
             midi.clear();
             check.scan(buffer);
         }
-        EXPECT_EQ(check.nonFinite, 0);
+        EXPECT_EQ(check.nonFinite, 0) << "after " << c.hostile;
         EXPECT_GT(buffer.getNumSamples(), 0);
     }
 }

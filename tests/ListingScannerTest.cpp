@@ -1,4 +1,5 @@
 #include "editor/window/ListingScanner.h"
+#include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,12 @@ struct ScratchTree
     juce::File root;
 };
 
-// The listings of the walk asked for, once it has finished (a generous limit as a last guard).
+// The listings of the walk asked for, once it has finished.
 std::optional<MenuListings> waitForListings(ListingScanner& scanner)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (auto listings = scanner.takeListings())
-            return listings;
-        juce::Thread::sleep(1);
-    }
-    return std::nullopt;
+    std::optional<MenuListings> listings;
+    testing_helpers::sleepUntil([&] { return (listings = scanner.takeListings()).has_value(); });
+    return listings;
 }
 } // namespace
 
@@ -71,8 +67,7 @@ TEST(ListingScanner, HandsBackOnlyWhatChangedSinceTheLastListingsUnderTheSameTic
     const auto walk = [&](int ticket)
     {
         scanner.requestScan(user, {}, clicks, ticket);
-        while (scanner.isScanning())
-            juce::Thread::sleep(1);
+        EXPECT_TRUE(testing_helpers::sleepUntil([&] { return !scanner.isScanning(); })) << "walk " << ticket;
         const auto listings = scanner.takeListings();
         std::vector<std::string> lines;
         if (listings.has_value())
@@ -98,8 +93,7 @@ TEST(ListingScanner, HandsBackOnlyWhatChangedSinceTheLastListingsUnderTheSameTic
     // Two walks without a take in between: the first one's change is not lost.
     clicks.getChildFile("Three.wav").create();
     scanner.requestScan(user, {}, clicks, 2);
-    while (scanner.isScanning())
-        juce::Thread::sleep(1);
+    ASSERT_TRUE(testing_helpers::sleepUntil([&] { return !scanner.isScanning(); }));
     user.getChildFile("Cat.tbpreset").create();
     EXPECT_EQ(walk(2), (Lines{ "presets Air,Bass,Cat", "clicks One,Three,Two" }));
 }

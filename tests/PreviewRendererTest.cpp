@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace editor_fixtures;
 
@@ -137,4 +138,21 @@ TEST_F(PreviewTest, ClosingTheWindowDuringARenderIsSafe)
         editor = std::make_unique<TamberloEditor>(processor);
     }
     pumpMessages(100);
+
+    // A window's renderer closed while its render runs, and one closed after the render finished
+    // but before its completion was delivered: the calls that come after the close are counted.
+    const auto callsAfterClose = std::make_shared<std::atomic<int>>(0);
+    for (const bool renderFinished : { false, true })
+    {
+        const auto closed = std::make_shared<std::atomic<bool>>(false);
+        {
+            PreviewRenderer renderer([closed, callsAfterClose] { callsAfterClose->fetch_add(closed->load() ? 1 : 0); });
+            renderer.request(PreviewRenderer::requestFor(processor));
+            if (renderFinished)
+                ASSERT_TRUE(renderer.waitUntilIdle(lastGuardMilliseconds));
+            closed->store(true);
+        }
+        pumpMessages(200);
+    }
+    EXPECT_EQ(callsAfterClose->load(), 0);
 }

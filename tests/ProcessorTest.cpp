@@ -173,11 +173,21 @@ TEST_F(Processor, QueuedPreviewNotesAllArriveAtTheStartOfTheNextBlock)
     EXPECT_EQ(play(processor, 4096, 512), once);
     EXPECT_GT(peakOf(once), 0.3f);
 
-    // A host note and a preview note in one block both sound: the preview retriggers at 0, the
-    // host's note at its own position.
-    processor.queuePreviewNote(1.0f);
-    const auto both = play(processor, 4096, 512, { { 300 } });
-    EXPECT_EQ(both[300 + 66 - 1], 0.0f); // faded right before the host note
+    // A host note and a preview note in one block both sound: the preview's kick from the block's
+    // start until the host's note, which retriggers it, then the host's kick as it sounds alone.
+    TamberloProcessor hostAlone, fresh;
+    hostAlone.prepareToPlay(44100.0, 512);
+    fresh.prepareToPlay(44100.0, 512);
+    const auto host = play(hostAlone, 4096, 512, { { 300 } });
+    fresh.queuePreviewNote(1.0f);
+    const auto both = play(fresh, 4096, 512, { { 300 } });
+    const auto from = [](const std::vector<float>& v, int start, int end)
+    { return std::vector<float>(v.begin() + start, v.begin() + end); };
+    const int declick = 66;
+    EXPECT_EQ(from(both, 0, 300), from(once, 0, 300));
+    EXPECT_GT(peakOf(once, 0, 300), 0.1f) << "the preview's kick has begun before the host's note";
+    EXPECT_EQ(both[300 + declick - 1], 0.0f); // faded right before the host's kick
+    EXPECT_EQ(from(both, 300 + declick, 4096), from(host, 300 + declick, 4096));
     runMessageLoop();
 }
 

@@ -129,16 +129,30 @@ bool mouseAtGoesToThisThread(POINT screen)
     return isThisThreads(WindowFromPoint(screen));
 }
 
+// A window of another program in the way (on a desktop that test programs share, a menu another
+// one has open for a moment) is waited for, as a person waits for it to go, before the hands act
+// at a place of this thread's window.
+void waitUntilNothingCovers(POINT screen)
+{
+    editor_fixtures::pumpUntil([&] { return mouseAtGoesToThisThread(screen); }, 10000);
+}
+
 // A press or a release where the hands put the pointer, taken by the window's thread before the
 // next input. It says where it is itself: under Wine a window that went away under the pointer
 // can still send the pointer back to where it once was (the X pointer's old place), and a press
-// that followed would land there.
+// that followed would land there. One that the window's thread has not taken after a long while
+// was lost on the way, and is made once more, as a person presses again when nothing happened.
 void sendButton(DWORD button)
 {
+    waitUntilNothingCovers(handAt);
     const auto takenBefore = mouseTaken.buttons;
+    const auto taken = [&] { return !mouseAtGoesToThisThread(handAt) || mouseTaken.buttons != takenBefore; };
     sendMouseAt(handAt, button);
-    editor_fixtures::pumpUntil([&]
-                               { return !mouseAtGoesToThisThread(handAt) || mouseTaken.buttons != takenBefore; });
+    if (!editor_fixtures::pumpUntil(taken, 15000))
+    {
+        sendMouseAt(handAt, button);
+        editor_fixtures::pumpUntil(taken);
+    }
 }
 
 bool keysGoToThisThread()
@@ -195,6 +209,7 @@ void RealInput::moveTo(juce::Point<int> screen)
 {
     const POINT target { screen.x, screen.y };
     const auto taken = [&] { return mouseTaken.at.x == target.x && mouseTaken.at.y == target.y; };
+    waitUntilNothingCovers(target);
 
     // Wine now and then loses a move into a window (the pointer is there, the window is never
     // told); a person would nudge the mouse, and so do these hands.

@@ -1,6 +1,7 @@
 #include "editor/controls/SavePanel.h"
 #include "WindowTestSupport.h"
 #include "editor/controls/KickLookAndFeel.h"
+#include "tests/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -169,13 +170,11 @@ TEST(SavePanelBox, OpensWithTheNameFocusedAndClosesAfterSaving)
     EXPECT_EQ(panel->nameEditor.getText(), "Bass/Deep");
     // Typing replaces the proposed name rather than adding to it.
     EXPECT_EQ(panel->nameEditor.getHighlightedText(), "Bass/Deep");
-    // The field takes the focus once the box's window has the display's focus, which another
-    // program on a shared display may be holding.
-    pumpMessages(50);
-    if (box.getPeer() != nullptr && box.getPeer()->isFocused())
-    {
-        EXPECT_TRUE(panel->nameEditor.hasKeyboardFocus(false));
-    }
+    // The field takes the focus once the box's window has the display's focus.
+    ASSERT_NE(box.getPeer(), nullptr);
+    if (!editor_fixtures::pumpUntil([&] { return box.getPeer()->isFocused(); }, editor_fixtures::focusWaitMilliseconds))
+        GTEST_SKIP() << "the display gives the box's window no focus";
+    EXPECT_TRUE(editor_fixtures::pumpUntil([&] { return panel->nameEditor.hasKeyboardFocus(false); }));
 
     panel->nameEditor.setText("Kicks/Deep", false);
     panel->panelSaveButton.onClick();

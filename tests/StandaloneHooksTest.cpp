@@ -6,17 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using namespace editor_fixtures;
 
 namespace
 {
-bool displayMissing()
-{
-    return std::getenv("DISPLAY") == nullptr;
-}
-
 // A screenshot of the standalone program's window, taken by its hook on the 20th tick with the
 // given further variables; an invalid image when none came.
 juce::Image standaloneScreenshot(const juce::File& home, juce::StringArray variables)
@@ -58,7 +52,7 @@ juce::StringArray crlfLines(const juce::String& text)
 
 TEST(StandaloneHooks, StateSelfTestWritesItsReportAsCrLfText)
 {
-    if (displayMissing())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     const auto home = test_environment::homeForStartedProgram("standalone-statetest");
     const auto kick = writeKick(home.getChildFile("kick.wav"));
@@ -115,7 +109,7 @@ TEST(StandaloneHooks, StateSelfTestWritesItsReportAsCrLfText)
 
 TEST(StandaloneHooks, ImportedKickShowsInTheScreenshot)
 {
-    if (displayMissing())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     const auto home = test_environment::homeForStartedProgram("standalone-import");
     const auto kick = writeKick(home.getChildFile("Hook Kick.wav"));
@@ -134,7 +128,7 @@ TEST(StandaloneHooks, ImportedKickShowsInTheScreenshot)
 
 TEST(StandaloneHooks, TabAndPresetShowInTheScreenshot)
 {
-    if (displayMissing())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display (xvfb-run)";
     const auto home = test_environment::homeForStartedProgram("standalone-tab-preset");
 

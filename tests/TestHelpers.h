@@ -12,6 +12,25 @@
 
 namespace testing_helpers
 {
+// The longest a test waits for anything: only a guard against a test that would otherwise never end,
+// far beyond what the slowest machine (a sanitizer build on two loaded cores, the suite under Wine)
+// takes.
+constexpr int lastGuardMilliseconds = 60000;
+
+// Waits, without delivering messages, until the condition holds or the time is up; whether it holds.
+template <typename Condition> bool sleepUntil(Condition condition, int timeoutMilliseconds = lastGuardMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep(1);
+    }
+}
+
 // Unit velocity factor and output gain, so that rendered samples are the voice itself.
 inline ParameterSnapshot plainParams()
 {

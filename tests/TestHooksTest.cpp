@@ -43,16 +43,28 @@ TEST(TestHooks, PitchValueIsItsLeadingNumberAndNothingWhenNotFinite)
         EXPECT_FALSE(pitchOffsetFromHook(value).has_value()) << value;
 }
 
+// The window's hook sets the pitch the way the editor does: beyond the range at its limit, and a
+// value that names no finite number leaves the pitch as it was, never NaN.
 TEST(TestHooks, APitchBeyondTheRangeEndsAtItsLimitAndNeverAsNaN)
 {
-    TamberloProcessor processor;
-    auto* pitch = processor.parameters.getParameter(ParamIDs::pitchOffset);
-    ASSERT_NE(pitch, nullptr);
-    pitch->setValueNotifyingHost(pitch->convertTo0to1(*pitchOffsetFromHook("30")));
-    EXPECT_FLOAT_EQ(processor.readParameters().pitchOffset, 24.0f);
-
-    // What the framework would make of a NaN, had the reading let it through.
-    EXPECT_TRUE(std::isnan(pitch->convertTo0to1(std::numeric_limits<float>::quiet_NaN())));
+    struct Case
+    {
+        const char* value;
+        float pitchOffset;
+    };
+    for (const auto& c : { Case { "30", 24.0f }, Case { "-100", -24.0f }, Case { "1e300", 0.5f }, Case { "-5.5", -5.5f },
+                           Case { "nan", 0.5f }, Case { "inf", 0.5f }, Case { "-inf", 0.5f }, Case { "1e999", 0.5f } })
+    {
+        TamberloProcessor processor;
+        processor.setParameterValue(ParamIDs::pitchOffset, 0.5f);
+        ScopedEnvironment pitch(TestHookVariables::pitch, c.value);
+        TamberloEditor editor(processor);
+        while (editor.hookTicks < 2) // the hooks run on the second tick
+            editor.timerCallback();
+        EXPECT_FLOAT_EQ(processor.readParameters().pitchOffset, c.pitchOffset) << c.value;
+        EXPECT_FLOAT_EQ(processor.parameters.getRawParameterValue(ParamIDs::pitchOffset)->load(), c.pitchOffset)
+            << c.value;
+    }
 }
 
 TEST(TestHooks, HookPathsCountFromTheWorkingFolder)

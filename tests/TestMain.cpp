@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,17 +73,52 @@ void tolerateXErrors()
             setHandler([](void*, void*) { return 0; });
 #endif
 }
+
+// Tests that run beside others share the display with them: a window one of them shows (a popup
+// menu, say) can take a click or a key meant for a window test. Where ctest runs a test in parallel
+// with the window tests (tests/CMakeLists.txt), it gets no display on Linux; under Windows, where
+// every process has the desktop, one that ends with a window of this process still there fails the
+// process.
+class WindowsLeftOpen : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        if (juce::ComponentPeer::getNumPeers() == 0)
+            return;
+        std::fprintf(stderr,
+                     "%s.%s left a window on the display, which the tests beside it share: list it among the "
+                     "tests that take turns with the display (tests/CMakeLists.txt).\n",
+                     test.test_suite_name(), test.name());
+        found = true;
+    }
+    bool found = false;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const char* windows = std::getenv("VELLMOR_TEST_WINDOWS");
+    const bool noWindows = windows != nullptr && std::string(windows) == "none";
+#if !JUCE_WINDOWS
+    if (noWindows)
+        unsetenv("DISPLAY");
+#endif
     const auto home = makeScratchHome(argv[0]);
     testing::InitGoogleTest(&argc, argv);
     tolerateXErrors();
+    WindowsLeftOpen* windowsLeftOpen = nullptr;
+    if (noWindows)
+    {
+        windowsLeftOpen = new WindowsLeftOpen;
+        testing::UnitTest::GetInstance()->listeners().Append(windowsLeftOpen); // owned by the list
+    }
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        if (result == 0 && windowsLeftOpen != nullptr && windowsLeftOpen->found)
+            result = 1;
     }
     std::error_code ignored;
     fs::remove_all(home, ignored);

@@ -6,6 +6,7 @@
 #include "editor/window/TamberloEditor.h"
 #include "engine/files/AudioFileWriting.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -173,13 +174,18 @@ TEST(ThreadStress, AudioThreadNeverWaitsForTheCurveLock)
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi); // first hand-off of the curves
 
-    const juce::SpinLock::ScopedLockType curves(processor.envelopeLock);
-    processor.queuePreviewNote(1.0f);
-    auto block = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 10; ++i)
-            processor.processBlock(buffer, midi);
-    });
-    EXPECT_EQ(block.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    // Made before the lock is taken, so that the lock is let go before the future waits for the
+    // blocks in its destructor: a block that does wait for the lock fails the test, not hangs it.
+    std::future<void> blocks;
+    {
+        const juce::SpinLock::ScopedLockType curves(processor.envelopeLock);
+        processor.queuePreviewNote(1.0f);
+        blocks = std::async(std::launch::async, [&] {
+            for (int i = 0; i < 10; ++i)
+                processor.processBlock(buffer, midi);
+        });
+        EXPECT_EQ(blocks.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    }
 }
 
 // The host closes the window while it automates parameters on the audio thread: every change
@@ -282,8 +288,7 @@ TEST(ThreadStress, FolderListingsAreAskedForTakenAndDroppedWhileAWalkRuns)
     // And one that is left to finish hands back everything it found.
     ListingScanner scanner;
     scanner.requestScan(root.getChildFile("user"), root.getChildFile("factory"), clicks, 0);
-    while (scanner.isScanning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testing_helpers::sleepUntil([&] { return !scanner.isScanning(); }));
     const auto listings = scanner.takeListings();
     ASSERT_TRUE(listings.has_value() && listings->userClicks.has_value());
     EXPECT_EQ(listings->userClicks->size(), 500);
