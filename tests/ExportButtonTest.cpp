@@ -330,8 +330,6 @@ TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
         reasons.add(reason);
     };
 
-    const auto readOnly = folder.getChildFile("read-only");
-    readOnly.createDirectory();
     const auto blocker = folder.getChildFile("not-a-folder");
     blocker.replaceWithText("a file where the temporary folder should be");
 #if !JUCE_WINDOWS
@@ -356,17 +354,7 @@ TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
 #endif
         {"no render", folder.getChildFile("Unrendered.wav"), "could not be rendered",
          [&] { noTemp = std::make_unique<ScopedTempDir>(blocker); }},
-#if !JUCE_WINDOWS // Windows' read-only mark on a folder does not stop writing into it
-        {"a folder that cannot be written", readOnly.getChildFile("Vellmor.wav"), "cannot be written",
-         [&] { readOnly.setReadOnly(true); }},
-#endif
     };
-#if !JUCE_WINDOWS
-    // The superuser (CI runs as root) writes into any folder: this thread gives up that right for
-    // the export, as an ordinary user has it not.
-    const ScopedWithoutOverridingFilePermissions asAnOrdinaryUser;
-    ASSERT_TRUE(asAnOrdinaryUser.holds());
-#endif
     for (const auto& c : cases)
     {
         reportedFiles.clear();
@@ -384,7 +372,6 @@ TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
         EXPECT_TRUE(reasons[0].contains(c.reasonHolds)) << c.name << ": " << reasons[0];
         EXPECT_FALSE(c.target.existsAsFile()) << c.name;
     }
-    readOnly.setReadOnly(false);
 
     reportedFiles.clear();
     button.exportChosenFile(folder.getChildFile("Written.wav"));
@@ -392,6 +379,35 @@ TEST_F(ExportButtonTest, FailedExportTellsWhichFileAndWhy)
     EXPECT_TRUE(folder.getChildFile("Written.wav").existsAsFile());
     button.exportChosenFile({});
     EXPECT_TRUE(reportedFiles.isEmpty()) << "a cancelled dialog is no failure";
+}
+
+// A folder the user may not write into is named in the failure as one that cannot be written.
+TEST_F(ExportButtonTest, FolderThatCannotBeWrittenIsNamedInTheFailure)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows' read-only mark on a folder does not stop writing into it, and Wine keeps no "
+                    "access lists to deny it";
+#else
+    juce::StringArray reasons;
+    button.onExportFailed = [&](const juce::File&, const juce::String& reason) { reasons.add(reason); };
+    const auto readOnly = folder.getChildFile("read-only");
+    ASSERT_TRUE(readOnly.createDirectory());
+    ASSERT_TRUE(readOnly.setReadOnly(true));
+    const auto target = readOnly.getChildFile("Vellmor.wav");
+    {
+        // The superuser (CI runs as root) writes into any folder: this thread gives up that right
+        // for the export, as an ordinary user has it not.
+        const ScopedWithoutOverridingFilePermissions asAnOrdinaryUser;
+        ASSERT_TRUE(asAnOrdinaryUser.holds());
+        button.exportChosenFile(target);
+    }
+    readOnly.setReadOnly(false);
+
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons[0].contains("cannot be written")) << reasons[0];
+    EXPECT_TRUE(reasons[0].contains(readOnly.getFullPathName())) << reasons[0];
+    EXPECT_FALSE(target.existsAsFile());
+#endif
 }
 
 // A cancelled dialog has no result: nothing is rendered or written.
