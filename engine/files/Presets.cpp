@@ -20,9 +20,16 @@ juce::File makerFolderIn(juce::File::SpecialLocationType base)
     return folder.getChildFile("Quintelle Audio");
 }
 
+// The first preset found answers: the rest of the folder (its Clicks among it) is not walked.
 bool holdsPresets(const juce::File& folder)
 {
-    return !listFilesRecursive(folder, presetPattern).isEmpty();
+    if (!folder.isDirectory())
+        return false;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
+        if (entry.getFile().getFileName().matchesWildcard(presetPattern, true))
+            return true;
+    return false;
 }
 
 // Carries every item of `from` into `to`, files before folders, recursing into folders both
