@@ -9,6 +9,7 @@
 #include "editor/window/TamberloEditor.h"
 #include "bench/WorstCaseKick.h"
 #include "engine/processor/TamberloProcessor.h"
+#include "tests/SyntheticMouse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,22 +36,8 @@ double threadMilliseconds()
 
 juce::MouseEvent mouseEvent(EnvelopeEditor& editor, juce::Point<float> position, juce::Point<float> down)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &editor,
-            &editor,
-            now,
-            down,
-            now,
-            1,
-            true};
+    return synthetic_mouse::event(editor, position, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), down, 1,
+                                  juce::Time::getCurrentTime(), true);
 }
 
 void dragStep(benchmark::State& state, double sampleRate, bool worstCase)

@@ -7,10 +7,10 @@
 namespace synthetic_mouse
 {
 // An event of the main mouse at a position of the target, pressed at downPosition; the press and
-// the event both happen at the given time.
+// the event both happen at the given time. `dragged` says whether the mouse moved since the press.
 inline juce::MouseEvent event(juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
                               juce::Point<float> downPosition, int clicks = 1,
-                              juce::Time time = juce::Time::getCurrentTime())
+                              juce::Time time = juce::Time::getCurrentTime(), bool dragged = false)
 {
     return {juce::Desktop::getInstance().getMainMouseSource(),
             position,
@@ -26,6 +26,6 @@ inline juce::MouseEvent event(juce::Component& target, juce::Point<float> positi
             downPosition,
             time,
             clicks,
-            false};
+            dragged};
 }
 } // namespace synthetic_mouse
