@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, writes their seed corpora and runs each target for the
-# given number of seconds (default 60). Fails on any crash, hang, leak or sanitizer report.
+# Builds the libFuzzer targets (with clang, in the sanitizer build the test suite shares:
+# scripts/build-asan.sh), writes their seed corpora and runs each target for the given number of
+# seconds (default 60). Fails on any crash, hang, leak or sanitizer report.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
-build="$root/build-fuzz"
+build="$root/build-asan"
 
-targets="VellmorFuzzSeeds $(cd "$root/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//' | tr '\n' ' ')"
-CC=clang CXX=clang++ VELLMOR_BUILD_TARGETS="$targets" "$root/scripts/build.sh" "$build" -DVELLMOR_FUZZ=ON -DVELLMOR_BUILD_TESTS=OFF \
-    -DVELLMOR_BUILD_BENCHMARKS=OFF
+"$root/scripts/build-asan.sh" "$build"
 
 work="$build/fuzz-run"
 rm -rf "$work"

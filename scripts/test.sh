@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Vellmor and runs every test:
 #   1. the normal build and the whole test suite;
-#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (but for the
-#      tests of the built plug-in and program, which instrumented builds do not build);
+#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang
+#      (but for the tests of the built plug-in and program, which instrumented builds do not
+#      build);
 #   3. the thread stress tests under ThreadSanitizer;
-#   4. every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60) from generated seeds;
+#   4. every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60) from generated seeds,
+#      built in the same sanitizer build as step 2;
 #   5. the Windows deliverables cross-built with MinGW-w64 and the whole suite under Wine, where a
 #      failed test runs once more (scripts/test-windows.sh). No Linux stage reruns a test.
 # `scripts/test.sh --quick` runs step 1 only.
@@ -62,7 +64,7 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 
 section "AddressSanitizer and UndefinedBehaviorSanitizer"
-VELLMOR_BUILD_TARGETS=VellmorTests "$root/scripts/build.sh" "$root/build-asan" -DVELLMOR_SANITIZE=address,undefined
+"$root/scripts/build-asan.sh" "$root/build-asan"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     with_display ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" | tee "$log"
 count_ctest "AddressSanitizer and UndefinedBehaviorSanitizer"

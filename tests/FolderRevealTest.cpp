@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr const char* windowsHasNoOpener =
+[[maybe_unused]] constexpr const char* windowsHasNoOpener =
     "xdg-open and child processes; Windows shows folders in the shell's own window (the framework's call)";
 
 // Child processes of this test process that have ended but were never reaped.

@@ -79,7 +79,7 @@ int64_t countOf(int kind)
 {
     return counts[kind];
 }
-inline void note(int kind)
+[[maybe_unused]] inline void note(int kind)
 {
     if (countingDepth > 0)
         ++counts[kind];
