@@ -357,7 +357,7 @@ TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksName
     ASSERT_TRUE(getClicksFolder().getChildFile("Text.wav").replaceWithText("not audio"));
     ASSERT_TRUE(processor->loadFactoryClick("Click 11"));
     openEditor();
-    ASSERT_EQ(editor->userClickNames, juce::StringArray("", "Click 1", "Dup", "Dup", "Empty", "Good", "Text", "Sub/"));
+    ASSERT_EQ(editor->userClicks.names, juce::StringArray("", "Click 1", "Dup", "Dup", "Empty", "Good", "Text", "Sub/"));
 
     using Origin = MenuContents::ClickOrigin;
     struct Step
@@ -381,7 +381,7 @@ TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksName
         { editor->prevClickButton, "Click 11", Origin::factory, 110 },
         { editor->nextClickButton, "Click 1", Origin::clicksFolder, 1001 },
     };
-    EXPECT_TRUE(editor->userClickPaths[2].endsWith("Dup.aiff") && editor->userClickPaths[3].endsWith("Dup.wav"));
+    EXPECT_TRUE(editor->userClicks.paths[2].endsWith("Dup.aiff") && editor->userClicks.paths[3].endsWith("Dup.wav"));
     for (const auto& step : steps)
     {
         step.button.onClick();
@@ -391,7 +391,7 @@ TEST_F(EditorMenus, ClickArrowsPassOverClicksThatDoNotLoadAndReachUserClicksName
         EXPECT_EQ(editor->clickBox.getSelectedId(), step.shownId) << step.expected;
         if (step.origin == Origin::clicksFolder)
         {
-            EXPECT_EQ(editor->currentClick().source, editor->userClickPaths[step.shownId - 1000]) << step.expected;
+            EXPECT_EQ(editor->currentClick().source, editor->userClicks.paths[step.shownId - 1000]) << step.expected;
         }
     }
 }
@@ -407,7 +407,7 @@ TEST_F(EditorMenus, ClickChoicesAndStepsLoadTheListedFileWithoutSearchingAFolder
                         .getChildFile("Hit " + juce::String(i) + ".wav")
                         .create());
     openEditor();
-    ASSERT_EQ(editor->userClickNames.size(), 302);
+    ASSERT_EQ(editor->userClicks.names.size(), 302);
     const auto aiff = getClicksFolder().getChildFile("Dup.aiff").getFullPathName();
     const auto wav = getClicksFolder().getChildFile("Dup.wav").getFullPathName();
 
@@ -477,7 +477,7 @@ TEST_F(EditorMenus, ChosenClickFileIsLoadedAndTheMenuRebuiltEvenWhenCancelled)
         EXPECT_EQ(editor->clickBox.getSelectedId(), c.selectedId) << c.what;
         EXPECT_EQ(editor->clickBox.getText(), c.shownText) << c.what;
     }
-    EXPECT_TRUE(editor->userClickNames.contains("Kits/Snap"));
+    EXPECT_TRUE(editor->userClicks.names.contains("Kits/Snap"));
 }
 
 //==== The save panel and the file chooser: windows on the desktop
@@ -792,7 +792,7 @@ TEST_F(EditorWithDisplay, AnEntryPickedInAnOpenMenuLoadsThoughARescanFoundANewEn
           },
           [&] { return processor->presetName; }, "Delta", [&] { return editor->presetNames; } },
         { "click", editor->clickBox, 13, [&] { writeUserClicks({ "Alpha Snap.wav" }); },
-          [&] { return processor->getClickName(); }, "Delta Snap", [&] { return editor->userClickNames; } },
+          [&] { return processor->getClickName(); }, "Delta Snap", [&] { return editor->userClicks.names; } },
     };
     for (const auto& c : cases)
     {

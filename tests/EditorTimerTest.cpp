@@ -210,7 +210,7 @@ TEST_F(EditorTimer, BoxesFollowTheClickAndThePresetInUse)
     EXPECT_EQ(editor->clickBox.getSelectedId(), 100 + listFactoryClicks().indexOf("Click 4"));
     ASSERT_TRUE(processor.loadUserClickByName("Timer Snap"));
     tick();
-    EXPECT_EQ(editor->clickBox.getSelectedId(), 1000 + editor->userClickNames.indexOf("Timer Snap"));
+    EXPECT_EQ(editor->clickBox.getSelectedId(), 1000 + editor->userClicks.names.indexOf("Timer Snap"));
     processor.clearImportedTop();
     tick();
     EXPECT_EQ(editor->clickBox.getSelectedId(), 1);
@@ -245,12 +245,12 @@ TEST_F(EditorTimer, MenusAreRebuiltEveryFortiethTickAndOnlyWhenTheirListingsChan
     tick(38); // up to the 79th tick
     EXPECT_FALSE(editor->listingScanner.isScanning());
     EXPECT_FALSE(editor->presetNames.contains("Rescanned"));
-    EXPECT_FALSE(editor->userClickNames.contains("Rescanned Snap"));
+    EXPECT_FALSE(editor->userClicks.names.contains("Rescanned Snap"));
 
     tick();
     finishRescan();
     EXPECT_TRUE(editor->presetNames.contains("Rescanned"));
-    EXPECT_TRUE(editor->userClickNames.contains("Rescanned Snap"));
+    EXPECT_TRUE(editor->userClicks.names.contains("Rescanned Snap"));
     EXPECT_FALSE(holdsItem(editor->presetBox, 4242));
     EXPECT_FALSE(holdsItem(editor->clickBox, 4242));
 }
@@ -303,7 +303,7 @@ TEST_F(EditorTimer, TheRescanTickLeavesTheLegacyFolderCheckToTheListingThread)
         finishRescan();
         EXPECT_EQ(editor->presetNames.contains("Old"), c.oldIsListed) << c.what;
         EXPECT_EQ(user.getChildFile("Old.tbpreset").existsAsFile(), c.oldIsListed) << c.what;
-        EXPECT_EQ(editor->userClickNames.size(), 200) << c.what;
+        EXPECT_EQ(editor->userClicks.names.size(), 200) << c.what;
         legacy.deleteRecursively();
     }
 }
@@ -352,7 +352,7 @@ TEST_F(EditorTimer, AChoiceReportedAfterARescanLoadsTheEntryTheUserClicked)
         { "preset", editor->presetBox, 1, [&] { TamberloProcessor other; ASSERT_TRUE(other.savePreset("Alpha")); },
           [&] { return processor.presetName; }, "Beta", [&] { return editor->presetNames; } },
         { "click", editor->clickBox, 1000, [&] { writeClick(getClicksFolder().getChildFile("Alpha Snap.wav")); },
-          [&] { return processor.getClickName(); }, "Beta Snap", [&] { return editor->userClickNames; } },
+          [&] { return processor.getClickName(); }, "Beta Snap", [&] { return editor->userClicks.names; } },
     };
     for (const auto& c : cases)
     {

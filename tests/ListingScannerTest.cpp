@@ -49,7 +49,7 @@ TEST(ListingScanner, HandsBackBothListingsInMenuOrderWithTheirTicketOnce)
     const auto listings = waitForListings(scanner);
     ASSERT_TRUE(listings.has_value());
     EXPECT_EQ(listings->presets, juce::StringArray("Air", "Factory", "Bass/Deep", "Bass/Warm", "Bass/Sub/Nested"));
-    EXPECT_EQ(listings->userClicks, juce::StringArray("Kick", "Zap", "Kits/Snap"));
+    EXPECT_EQ(listings->userClicks.value_or(UserClickListing {}).names, juce::StringArray("Kick", "Zap", "Kits/Snap"));
     EXPECT_EQ(listings->ticket, 7);
 
     EXPECT_FALSE(scanner.takeListings().has_value());
@@ -75,7 +75,7 @@ TEST(ListingScanner, HandsBackOnlyWhatChangedSinceTheLastListingsUnderTheSameTic
             if (listings->presets.has_value())
                 lines.push_back("presets " + listings->presets->joinIntoString(",").toStdString());
             if (listings->userClicks.has_value())
-                lines.push_back("clicks " + listings->userClicks->joinIntoString(",").toStdString());
+                lines.push_back("clicks " + listings->userClicks->names.joinIntoString(",").toStdString());
         }
         return lines;
     };
@@ -108,13 +108,13 @@ TEST(ListingScanner, MissingFoldersGiveEmptyListingsAndAnotherWalkSeesChanges)
     auto listings = waitForListings(scanner);
     ASSERT_TRUE(listings.has_value());
     EXPECT_EQ(listings->presets, juce::StringArray());
-    EXPECT_EQ(listings->userClicks, juce::StringArray("One"));
+    EXPECT_EQ(listings->userClicks.value_or(UserClickListing {}).names, juce::StringArray("One"));
 
     user.getChildFile("Clicks/Two.flac").create();
     scanner.requestScan(user, {}, user.getChildFile("Clicks"), 2);
     listings = waitForListings(scanner);
     ASSERT_TRUE(listings.has_value());
-    EXPECT_EQ(listings->userClicks, juce::StringArray("One", "Two"));
+    EXPECT_EQ(listings->userClicks.value_or(UserClickListing {}).names, juce::StringArray("One", "Two"));
     EXPECT_EQ(listings->ticket, 2);
 }
 
@@ -132,9 +132,9 @@ TEST(ListingScanner, MakesTheUserFoldersReadyItselfAndListsEachClickWithItsFile)
     const auto listings = waitForListings(scanner);
     ASSERT_TRUE(listings.has_value());
     EXPECT_EQ(listings->presets, juce::StringArray("Old"));
-    EXPECT_EQ(listings->userClicks, juce::StringArray("Snap", "Kits/Dup", "Kits/Dup"));
+    EXPECT_EQ(listings->userClicks.value_or(UserClickListing {}).names, juce::StringArray("Snap", "Kits/Dup", "Kits/Dup"));
     const auto clicks = maker.getChildFile("Vellmor/Clicks");
-    EXPECT_EQ(listings->userClickPaths,
+    EXPECT_EQ(listings->userClicks.value_or(UserClickListing {}).paths,
               juce::StringArray(clicks.getChildFile("Snap.wav").getFullPathName(),
                                 clicks.getChildFile("Kits/Dup.aiff").getFullPathName(),
                                 clicks.getChildFile("Kits/Dup.wav").getFullPathName()));

@@ -236,7 +236,7 @@ TEST(ClickMenu, IsBuiltFromTheFactoryListAndTheClicksFolder)
         const auto factory = c.withFactory ? listFactoryClicks() : juce::StringArray();
 
         juce::ComboBox box;
-        fillClickMenu(box, factory, user.names, user.paths, { "Built-in click" });
+        fillClickMenu(box, factory, user, { "Built-in click" });
 
         Entries expected{ "1 Built-in click" };
         if (c.withFactory)
@@ -288,10 +288,10 @@ TEST(ClickMenu, ShowsTheCurrentClickByItsOriginWithoutNotifying)
         ChangeCounter counter(box);
 
         const CurrentClick click{ c.current, c.origin, c.source };
-        fillClickMenu(box, factory, user, paths, click);
+        fillClickMenu(box, factory, UserClickListing { user, paths }, click);
         EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.current << " " << (int) c.origin << " " << c.source;
         EXPECT_EQ(box.getText(), c.shownText) << c.current << " " << (int) c.origin;
-        EXPECT_EQ(findClickItemId(factory, user, paths, click), c.itemId) << c.current << " " << (int) c.origin;
+        EXPECT_EQ(findClickItemId(factory, UserClickListing { user, paths }, click), c.itemId) << c.current << " " << (int) c.origin;
         EXPECT_EQ(counter.settled(), 0) << c.current;
     }
 }
@@ -354,7 +354,7 @@ TEST(MenuChoices, EveryIdMapsToItsEntryAndUnknownIdsToNothing)
         { 999, {} },
     };
     for (const auto& [id, expected] : clickCases)
-        EXPECT_TRUE(clickChoiceForId(id, factory, user, paths) == expected) << "click id " << id;
+        EXPECT_TRUE(clickChoiceForId(id, factory, UserClickListing { user, paths }) == expected) << "click id " << id;
 }
 
 namespace
@@ -461,7 +461,7 @@ TEST(MenuSteps, ClickStepsGoRoundBuiltInFactoryAndUserClicksAsTheMenuShowsThem)
         { "an imported top with nothing else", {}, {}, { "Kick (top)" }, -1, { "built-in" } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(stepLines(clickSteps(c.factoryNames, c.userNames, pathsFor(c.userNames), c.current, c.delta)),
+        EXPECT_EQ(stepLines(clickSteps(c.factoryNames, UserClickListing { c.userNames, pathsFor(c.userNames) }, c.current, c.delta)),
                   c.order)
             << c.what;
 }

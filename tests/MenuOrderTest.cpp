@@ -56,7 +56,7 @@ TEST(MenuOrder, ClickIdsWithoutARecordedSourceComeFromTheFirstListThatHoldsTheEx
         { "Kits/Dry/Snap", 1001 }, { "snap", 0 },      { "Kick 01 (top)", 0 }, { "", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MenuContents::findClickItemId(factory, user, {}, { c.name }), c.id) << c.name;
+        EXPECT_EQ(MenuContents::findClickItemId(factory, UserClickListing { user, {} }, { c.name }), c.id) << c.name;
 }
 
 TEST(MenuOrder, LeafNameIsThePartAfterTheLastSlash)

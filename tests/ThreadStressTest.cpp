@@ -278,7 +278,7 @@ TEST(ThreadStress, FolderListingsAreAskedForTakenAndDroppedWhileAWalkRuns)
             clicks.getChildFile("New " + juce::String(round) + "-" + juce::String(i) + ".wav").create();
             if (auto listings = scanner.takeListings(); listings.has_value() && listings->userClicks.has_value())
             {
-                EXPECT_GE(listings->userClicks->size(), 400);
+                EXPECT_GE(listings->userClicks->names.size(), 400);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300 * i));
         }
@@ -291,6 +291,6 @@ TEST(ThreadStress, FolderListingsAreAskedForTakenAndDroppedWhileAWalkRuns)
     ASSERT_TRUE(testing_helpers::sleepUntil([&] { return !scanner.isScanning(); }));
     const auto listings = scanner.takeListings();
     ASSERT_TRUE(listings.has_value() && listings->userClicks.has_value());
-    EXPECT_EQ(listings->userClicks->size(), 500);
+    EXPECT_EQ(listings->userClicks->names.size(), 500);
     root.deleteRecursively();
 }

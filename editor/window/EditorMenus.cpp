@@ -72,9 +72,8 @@ void TamberloEditor::showPresets(const juce::StringArray& menuOrderedNames)
 
 void TamberloEditor::showUserClicks(const UserClickListing& menuOrderedClicks)
 {
-    userClickNames = menuOrderedClicks.names;
-    userClickPaths = menuOrderedClicks.paths;
-    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClickNames, userClickPaths, currentClick());
+    userClicks = menuOrderedClicks;
+    MenuContents::fillClickMenu(clickBox, listFactoryClicks(), userClicks, currentClick());
     clickBoxShown.remember(clickBox);
 }
 
@@ -112,7 +111,7 @@ void TamberloEditor::stepPreset(int delta)
 void TamberloEditor::stepClick(int delta)
 {
     for (const auto& step :
-         MenuContents::clickSteps(listFactoryClicks(), userClickNames, userClickPaths, currentClick(), delta))
+         MenuContents::clickSteps(listFactoryClicks(), userClicks, currentClick(), delta))
         if (loadClick(processor, step))
             return;
 }
@@ -139,7 +138,7 @@ void TamberloEditor::onClickChosen()
 {
     clickBoxShown.remember(clickBox);
     const auto choice =
-        MenuContents::clickChoiceForId(clickBox.getSelectedId(), listFactoryClicks(), userClickNames, userClickPaths);
+        MenuContents::clickChoiceForId(clickBox.getSelectedId(), listFactoryClicks(), userClicks);
     if (choice.action == Action::showFolder)
     {
         revealFolderToUser(getClicksFolder());

@@ -39,7 +39,7 @@ void showCurrentClick(TamberloEditor& editor)
         return;
     const auto click = editor.currentClick();
     showInBox(editor.clickBox,
-              MenuContents::findClickItemId(listFactoryClicks(), editor.userClickNames, editor.userClickPaths, click),
+              MenuContents::findClickItemId(listFactoryClicks(), editor.userClicks, click),
               MenuContents::leafName(click.name));
     editor.clickBoxShown.remember(editor.clickBox);
 }
@@ -116,7 +116,7 @@ void TamberloEditor::takeRescannedListings()
             if (fresh->presets.has_value())
                 rescannedPresets = std::move(fresh->presets);
             if (fresh->userClicks.has_value())
-                rescannedClicks = UserClickListing { std::move(*fresh->userClicks), std::move(fresh->userClickPaths) };
+                rescannedClicks = std::move(fresh->userClicks);
         }
     }
 
@@ -130,7 +130,7 @@ void TamberloEditor::takeRescannedListings()
     }
     if (rescannedClicks.has_value() && !clickBoxShown.isUserBusyWith(clickBox))
     {
-        if (rescannedClicks->names != userClickNames || rescannedClicks->paths != userClickPaths)
+        if (*rescannedClicks != userClicks)
             showUserClicks(*rescannedClicks);
         rescannedClicks.reset();
     }

@@ -96,10 +96,7 @@ void ListingScanner::handBack(juce::StringArray presets, UserClickListing userCl
     if (!sameTicket || presets != handedPresets)
         found.presets = presets;
     if (!sameTicket || userClicks != handedUserClicks)
-    {
-        found.userClicks = userClicks.names;
-        found.userClickPaths = userClicks.paths;
-    }
+        found.userClicks = userClicks;
     handedPresets = std::move(presets);
     handedUserClicks = std::move(userClicks);
     handedTicket = ticket;
@@ -114,10 +111,7 @@ void ListingScanner::handBack(juce::StringArray presets, UserClickListing userCl
         if (!found.presets.has_value())
             found.presets = std::move(listings->presets);
         if (!found.userClicks.has_value())
-        {
             found.userClicks = std::move(listings->userClicks);
-            found.userClickPaths = std::move(listings->userClickPaths);
-        }
     }
     listings = std::move(found);
 }

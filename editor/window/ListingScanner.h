@@ -11,9 +11,8 @@
 struct MenuListings
 {
     std::optional<juce::StringArray> presets;
-    std::optional<juce::StringArray> userClicks;
-    juce::StringArray userClickPaths; // with userClicks: the file of each name, at the same index
-    int ticket = 0;                   // as the request gave it
+    std::optional<UserClickListing> userClicks;
+    int ticket = 0; // as the request gave it
 };
 
 // Walks the preset folders and the Clicks folder on a thread of its own, so that a rescan of a

@@ -71,9 +71,10 @@ std::vector<int> menuOrderOf(const juce::StringArray& listing)
     return order;
 }
 
-MenuChoice userClickChoice(const juce::StringArray& names, const juce::StringArray& paths, int index)
+MenuChoice userClickChoice(const UserClickListing& userClicks, int index)
 {
-    return { MenuChoice::Action::userClick, names[index], paths[index].isEmpty() ? juce::File() : juce::File(paths[index]) };
+    const auto& path = userClicks.paths[index];
+    return { MenuChoice::Action::userClick, userClicks.names[index], path.isEmpty() ? juce::File() : juce::File(path) };
 }
 
 juce::StringArray picked(const juce::StringArray& list, const std::vector<int>& indices)
@@ -169,8 +170,7 @@ ClickOrigin clickOriginOf(const juce::String& recordedSource, const juce::File& 
     return ClickOrigin::elsewhere;
 }
 
-void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
-                   const juce::StringArray& userClickNames, const juce::StringArray& userClickPaths,
+void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames, const UserClickListing& userClicks,
                    const CurrentClick& currentClick)
 {
     box.clear(juce::dontSendNotification);
@@ -183,18 +183,17 @@ void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
             box.addItem(factoryNames[i], firstFactoryClickId + i);
     }
 
-    if (std::any_of(userClickNames.begin(), userClickNames.end(),
+    if (std::any_of(userClicks.names.begin(), userClicks.names.end(),
                     [](const juce::String& name) { return leafName(name).isNotEmpty(); }))
     {
         box.addSectionHeading("USER");
-        addGroupedItems(box, userClickNames, firstUserClickId);
+        addGroupedItems(box, userClicks.names, firstUserClickId);
     }
 
     box.addSeparator();
     box.addItem("Load file...", loadClickFileId);
     box.addItem("Show clicks folder...", showFolderId);
-    selectWithoutNotification(box, findClickItemId(factoryNames, userClickNames, userClickPaths, currentClick),
-                              currentClick.name);
+    selectWithoutNotification(box, findClickItemId(factoryNames, userClicks, currentClick), currentClick.name);
 }
 
 int findPresetItemId(const juce::StringArray& presetNames, const juce::String& name)
@@ -203,8 +202,8 @@ int findPresetItemId(const juce::StringArray& presetNames, const juce::String& n
     return index < 0 ? 0 : firstPresetId + index;
 }
 
-int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                    const juce::StringArray& userClickPaths, const CurrentClick& click)
+int findClickItemId(const juce::StringArray& factoryNames, const UserClickListing& userClicks,
+                    const CurrentClick& click)
 {
     // The timer asks on every tick: a library of thousands of user clicks is searched only when
     // the click can be one of them.
@@ -215,14 +214,14 @@ int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArr
     };
     const auto userId = [&]
     {
-        const int index = userClickNames.indexOf(click.name);
+        const int index = userClicks.names.indexOf(click.name);
         return index < 0 ? 0 : firstUserClickId + index;
     };
 
     // Two user clicks of one name are told apart by their files.
     const auto userFileId = [&]
     {
-        const int index = userClickPaths.indexOf(click.source);
+        const int index = userClicks.paths.indexOf(click.source);
         return index < 0 ? userId() : firstUserClickId + index;
     };
 
@@ -254,8 +253,7 @@ MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames)
     return {};
 }
 
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                            const juce::StringArray& userClickPaths)
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const UserClickListing& userClicks)
 {
     if (id == builtInClickId)
         return { MenuChoice::Action::builtInClick, {} };
@@ -265,8 +263,8 @@ MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const
         return { MenuChoice::Action::chooseClickFile, {} };
     if (id >= firstFactoryClickId && id - firstFactoryClickId < factoryNames.size())
         return { MenuChoice::Action::factoryClick, factoryNames[id - firstFactoryClickId] };
-    if (id >= firstUserClickId && id - firstUserClickId < userClickNames.size())
-        return userClickChoice(userClickNames, userClickPaths, id - firstUserClickId);
+    if (id >= firstUserClickId && id - firstUserClickId < userClicks.names.size())
+        return userClickChoice(userClicks, id - firstUserClickId);
     return {};
 }
 
@@ -283,14 +281,13 @@ std::vector<MenuChoice> presetSteps(const juce::StringArray& presetNames, const 
     return steps;
 }
 
-std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                                   const juce::StringArray& userClickPaths, const CurrentClick& currentClick,
-                                   int delta)
+std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const UserClickListing& userClicks,
+                                   const CurrentClick& currentClick, int delta)
 {
     // One ring: the built-in click, then the factory clicks, then the user's, as the menu has them.
     const int f = factoryNames.size();
-    const int n = 1 + f + userClickNames.size();
-    const int id = findClickItemId(factoryNames, userClickNames, userClickPaths, currentClick);
+    const int n = 1 + f + userClicks.names.size();
+    const int id = findClickItemId(factoryNames, userClicks, currentClick);
     const int current = id == builtInClickId                                    ? 0
                         : id >= firstUserClickId                                ? 1 + f + id - firstUserClickId
                         : id >= firstFactoryClickId                             ? 1 + id - firstFactoryClickId
@@ -306,8 +303,8 @@ std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const 
             if (isStepTarget(factoryNames, i - 1))
                 steps.push_back({ MenuChoice::Action::factoryClick, factoryNames[i - 1] });
         }
-        else if (leafName(userClickNames[i - 1 - f]).isNotEmpty())
-            steps.push_back(userClickChoice(userClickNames, userClickPaths, i - 1 - f));
+        else if (leafName(userClicks.names[i - 1 - f]).isNotEmpty())
+            steps.push_back(userClickChoice(userClicks, i - 1 - f));
     }
     return steps;
 }

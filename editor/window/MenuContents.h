@@ -66,13 +66,12 @@ struct CurrentClick
     juce::String source; // as recorded: a user click's full path
 };
 
-// The user click functions below take the user clicks in menu order as two lists: the names, and
-// at the same index the full path of the file each entry stands for.
+// The user click functions below take the user clicks in menu order: the names, and at the same
+// index the full path of the file each entry stands for.
 
 // Refills the box with the built-in click, the factory clicks, the user's clicks, "Load file..."
 // and "Show clicks folder...", and puts it on the current click, without notification.
-void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames,
-                   const juce::StringArray& userClickNames, const juce::StringArray& userClickPaths,
+void fillClickMenu(juce::ComboBox& box, const juce::StringArray& factoryNames, const UserClickListing& userClicks,
                    const CurrentClick& currentClick);
 
 // The item id of the first preset of exactly this name; 0 when there is none.
@@ -82,8 +81,8 @@ int findPresetItemId(const juce::StringArray& presetNames, const juce::String& n
 // (else the first of its name), by its origin; one without a recorded source is the built-in
 // click, else the first factory, else the first user entry of its name. 0 for a file from
 // elsewhere and for names no list holds.
-int findClickItemId(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                    const juce::StringArray& userClickPaths, const CurrentClick& click);
+int findClickItemId(const juce::StringArray& factoryNames, const UserClickListing& userClicks,
+                    const CurrentClick& click);
 
 // What a menu entry or an arrow step stands for.
 struct MenuChoice
@@ -116,8 +115,7 @@ struct MenuChoice
 };
 
 MenuChoice presetChoiceForId(int id, const juce::StringArray& presetNames);
-MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                            const juce::StringArray& userClickPaths);
+MenuChoice clickChoiceForId(int id, const juce::StringArray& factoryNames, const UserClickListing& userClicks);
 
 // What an arrow step (delta -1 or +1) tries, in order, until one loads: the entries from the one
 // next to the current preset round the menu order back to just before it; from an unlisted preset
@@ -129,9 +127,8 @@ std::vector<MenuChoice> presetSteps(const juce::StringArray& presetNames, const 
 // The same over the built-in click, the factory clicks and the user's clicks; from an unlisted
 // click (an imported top, a file outside the Clicks folder) forwards starts at the built-in click.
 // User clicks of one name are each a step of their own: each has its own file.
-std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const juce::StringArray& userClickNames,
-                                   const juce::StringArray& userClickPaths, const CurrentClick& currentClick,
-                                   int delta);
+std::vector<MenuChoice> clickSteps(const juce::StringArray& factoryNames, const UserClickListing& userClicks,
+                                   const CurrentClick& currentClick, int delta);
 
 // Where a box was last put by the code. The framework reports a choice made in the box's popup
 // (or with its keys) only after the box shows it; until the report has been handled the box

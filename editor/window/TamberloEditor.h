@@ -213,8 +213,7 @@ public:
     juce::ToggleButton clickToggle { "CLICK" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> clickAttachment;
     juce::ComboBox clickBox;
-    juce::StringArray userClickNames;
-    juce::StringArray userClickPaths; // the file of each entry of userClickNames, at the same index
+    UserClickListing userClicks; // in menu order
     juce::StringArray presetNames;
     juce::File clicksFolder; // as the last click-menu rebuild or rescan found it
     MenuContents::ShownEntry presetBoxShown, clickBoxShown;
